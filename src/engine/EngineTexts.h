@@ -1,0 +1,35 @@
+#pragma once
+// The engine's fixed texts.
+#include <string_view>
+
+namespace velmora::engine::texts {
+
+inline constexpr std::string_view kBrowserFrameClass = "IEFrame";
+inline constexpr std::string_view kUntitledCaption = "Microsoft Internet Explorer";
+inline constexpr std::string_view kLogFileName = "ClosedWndLog.log";
+
+// Titles of the error boxes, after the procedure that traps.
+inline constexpr std::string_view kTitleTick = "m_oTmrProcessWatcher_TimerFired";
+inline constexpr std::string_view kTitleBrowserList = "Get Running Browser List";
+inline constexpr std::string_view kTitleStartKilling = "Start Killing";
+inline constexpr std::string_view kTitlePauseKilling = "PauseKilling";
+inline constexpr std::string_view kTitleInitialize = "Popup.Class_Initialize";
+inline constexpr std::string_view kTitleTerminate = "Popup.Class_Terminate";
+
+// Error sources.
+inline constexpr std::string_view kSourceController = "PopupController";
+inline constexpr std::string_view kSourceStringList = "StringList";
+inline constexpr std::string_view kSourceDistinctLongList = "DistinctLongList";
+inline constexpr std::string_view kSourceEngine = "Ospry";
+
+// Automation names.
+inline constexpr std::string_view kProgIdPopupController = "Ospry.PopupController";
+inline constexpr std::string_view kProgIdConfigControl = "Ospry.ConfigControl";
+inline constexpr std::string_view kProgIdConfigManager = "Osprycon.ConfigControl";
+
+// The keyboard-hook library and its functions.
+inline constexpr std::string_view kHookLibrary = "KTKBDHK.DLL";
+inline constexpr std::string_view kHookFunction = "HookKeyboard";
+inline constexpr std::string_view kUnhookFunction = "UnhookKeyboard";
+
+}  // namespace velmora::engine::texts

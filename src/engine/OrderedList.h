@@ -1,0 +1,63 @@
+#pragma once
+// The one-based ordered list behind StringList and DistinctLongList: one design, one set of errors.
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "shared/AutomationError.h"
+
+namespace velmora::engine {
+
+template <typename T>
+class OrderedList {
+public:
+    int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+
+    void Remove(int32_t Index) {
+        if (Index < 1 || Index > Count()) throw AutomationError(kSubscriptOutOfRange, source_);
+        items_.erase(items_.begin() + (Index - 1));
+        if (items_.empty()) items_.shrink_to_fit();  // an empty list holds no storage
+    }
+
+    const T& Item(int32_t Index) const {
+        if (Index < 1 || Index > Count()) throw AutomationError(kInvalidProcedureCall, source_);
+        return items_[Index - 1];
+    }
+
+    // A copy, element 1 first; later changes to the list do not reach it.
+    std::vector<T> Items() const { return items_; }
+
+protected:
+    explicit OrderedList(std::string source) : source_(std::move(source)) {}
+
+    // A failure to grow is not reported: the list stays as it was.
+    void Append(T value) {
+        try {
+            items_.push_back(std::move(value));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    const std::vector<T>& items() const { return items_; }
+    const std::string& source() const { return source_; }
+
+private:
+    std::string source_;
+    std::vector<T> items_;
+};
+
+class StringList : public OrderedList<std::string> {
+public:
+    StringList();
+    void Add(std::string RHS) { Append(std::move(RHS)); }
+};
+
+class DistinctLongList : public OrderedList<int32_t> {
+public:
+    DistinctLongList();
+    bool Contains(int32_t value) const;
+    // Error 457 when the value is already in the list; the list is then unchanged.
+    void Add(int32_t RHS);
+};
+
+}  // namespace velmora::engine

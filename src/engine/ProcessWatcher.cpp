@@ -1,0 +1,152 @@
+#include "engine/ProcessWatcher.h"
+
+#include "engine/EngineTexts.h"
+#include "shared/ErrorTrap.h"
+#include "shared/Registry.h"
+#include "shared/Schema.h"
+#include "shared/StringUtil.h"
+
+namespace velmora::engine {
+namespace {
+
+constexpr size_t kClassNameChars = 255;
+constexpr size_t kCaptionChars = 255;  // a 256-character buffer with its terminator
+// A walk longer than this has met a z-order that changed under it; it ends rather than loops.
+constexpr int32_t kMaxWalk = 1 << 16;
+
+// Key value names of the Exclude list: the decimal number, no sign, no leading zeros.
+std::string ExcludeValueName(int32_t n) { return std::to_string(n); }
+
+std::string WithoutNuls(std::string text) {
+    std::erase(text, '\0');
+    return text;
+}
+
+// Raised where the tick meets the missing list of a failed walk.
+AutomationError MissingListError() {
+    return AutomationError(91, "", "Object variable or With block variable not set");
+}
+
+}  // namespace
+
+ProcessWatcher::ProcessWatcher(WatcherPorts ports, KilledHandler onKilled)
+    : ports_(ports), onKilled_(std::move(onKilled)) {}
+
+std::unique_ptr<DistinctLongList> ProcessWatcher::GetRunningBrowserList() {
+    auto list = std::make_unique<DistinctLongList>();
+    bool ok = RunTrapped(ports_.box, std::string(texts::kTitleBrowserList), [&] {
+        int32_t steps = 0;
+        for (WindowHandle window = ports_.windows.FirstTopLevel(); window != 0 && steps < kMaxWalk;
+             window = ports_.windows.NextBelow(window), ++steps) {
+            std::string name = WithoutNuls(ports_.windows.ClassName(window, kClassNameChars));
+            // The walk can meet a window twice when the z-order changes under it; it is listed once.
+            if (name == texts::kBrowserFrameClass && !list->Contains(window)) list->Add(window);
+        }
+    });
+    if (!ok) return nullptr;
+    return list;
+}
+
+void ProcessWatcher::m_oTmrProcessWatcher_TimerFired(int32_t /*lngTHandle*/) {
+    if (busy_) return;
+    busy_ = true;
+    struct ClearOnExit {
+        bool& flag;
+        ~ClearOnExit() { flag = false; }
+    } clear{busy_};
+    RunTrapped(ports_.box, std::string(texts::kTitleTick), [&] { Tick(); });
+}
+
+void ProcessWatcher::Tick() {
+    std::unique_ptr<DistinctLongList> browsers = GetRunningBrowserList();
+    ReadLastUrl();
+    const std::string report = currentUrl_;
+    if (!browsers) throw MissingListError();
+    const DistinctLongList candidates = Candidates(*browsers);
+    for (WindowHandle window : candidates.Items()) {
+        if (IsUntitled(window)) continue;  // examined again next tick, when it may carry a title
+        if (IsExcluded()) {
+            RefreshKnownList();
+            continue;
+        }
+        if (!ports_.windows.IsWindow(window)) continue;
+        Kill(window, report);
+    }
+}
+
+void ProcessWatcher::ReadLastUrl() {
+    Registry registry(ports_.store);
+    SettingValue value = currentUrl_;
+    registry.Read(schema::kStoreRoot, std::string(schema::kTopKey), std::string(schema::kLastUrl), value);
+    currentUrl_ = value.Text();
+}
+
+DistinctLongList ProcessWatcher::Candidates(const DistinctLongList& browsers) const {
+    DistinctLongList candidates;
+    for (WindowHandle window : browsers.Items()) {
+        if (!known_ || known_->Count() == 0 || !known_->Contains(window)) candidates.Add(window);
+    }
+    return candidates;
+}
+
+bool ProcessWatcher::IsUntitled(WindowHandle window) {
+    std::string caption = ports_.windows.Caption(window, kCaptionChars);
+    if (caption.empty() || caption[0] == '\0') return true;
+    return caption.compare(0, texts::kUntitledCaption.size(), texts::kUntitledCaption) == 0;
+}
+
+bool ProcessWatcher::IsExcluded() {
+    for (const std::string& entry : exclude_.Items()) {
+        if (entry.size() > currentUrl_.size()) continue;
+        if (StartsWithNoCase(currentUrl_, entry)) return true;
+    }
+    return false;
+}
+
+void ProcessWatcher::Kill(WindowHandle window, const std::string& report) {
+    ports_.windows.PostClose(window);
+    ports_.pump.DoEvents();
+    if (window != lastKilled_) {
+        WriteLog(report);
+        if (onKilled_) onKilled_(window, report);
+    }
+    lastKilled_ = window;
+}
+
+void ProcessWatcher::LoadExcludeList() {
+    Registry registry(ports_.store);
+    StringList list;
+    // One variable serves every read: a value stored without data repeats the text read before it.
+    SettingValue value = std::string();
+    if (registry.Read(schema::kStoreRoot, std::string(schema::kBrowserMainKey), std::string(schema::kStartPage),
+                      value)) {
+        list.Add(value.Text());
+    }
+    for (int32_t n = 0; n <= INT16_MAX; ++n) {
+        if (!registry.Read(schema::kStoreRoot, std::string(schema::kExcludeKey), ExcludeValueName(n), value)) break;
+        list.Add(value.Text());
+    }
+    exclude_ = std::move(list);
+}
+
+void ProcessWatcher::OpenLog() {
+    try {
+        logFileName_ = ports_.files.ExeFolder() + "\\" + std::string(texts::kLogFileName);
+        log_ = ports_.files.CreateLog(logFileName_);
+    } catch (...) {
+        log_.reset();  // the log is best effort: kills are still reported
+    }
+}
+
+void ProcessWatcher::WriteLog(const std::string& text) {
+    if (!log_) return;
+    try {
+        log_->WriteLine(text);
+    } catch (...) {
+    }
+}
+
+void ProcessWatcher::CloseLog() { log_.reset(); }
+
+}  // namespace velmora::engine
+

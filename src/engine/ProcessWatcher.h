@@ -1,0 +1,62 @@
+#pragma once
+// The watcher: on each tick, closes every new browser frame that is not judged safe, logs and reports it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/EnginePorts.h"
+#include "engine/OrderedList.h"
+
+namespace velmora::engine {
+
+class ProcessWatcher {
+public:
+    using KilledHandler = std::function<void(WindowHandle hwnd, const std::string& strCaption)>;
+
+    ProcessWatcher(WatcherPorts ports, KilledHandler onKilled);
+
+    // Handles of all top-level windows of the browser frame class, topmost first; nothing after an error,
+    // which the procedure reports in its own box.
+    std::unique_ptr<DistinctLongList> GetRunningBrowserList();
+
+    // One tick of the watcher timer.
+    void m_oTmrProcessWatcher_TimerFired(int32_t lngTHandle);
+
+    // Start page first, then the Exclude entries in number order.
+    void LoadExcludeList();
+    void OpenLog();
+    void WriteLog(const std::string& text);
+    void CloseLog();
+    const std::string& LogFileName() const { return logFileName_; }
+
+    // The known browser frames: refreshed when killing starts, discarded when it stops.
+    void RefreshKnownList() { known_ = GetRunningBrowserList(); }
+    void DiscardKnownList() { known_.reset(); }
+    const DistinctLongList* KnownList() const { return known_.get(); }
+
+    const std::string& CurrentURL() const { return currentUrl_; }
+    void SetCurrentURL(std::string url) { currentUrl_ = std::move(url); }
+    const StringList& ExcludeList() const { return exclude_; }
+    void ClearBusy() { busy_ = false; }
+
+private:
+    void Tick();
+    void ReadLastUrl();
+    DistinctLongList Candidates(const DistinctLongList& browsers) const;
+    bool IsUntitled(WindowHandle window);
+    bool IsExcluded();
+    void Kill(WindowHandle window, const std::string& report);
+
+    WatcherPorts ports_;
+    KilledHandler onKilled_;
+    std::unique_ptr<DistinctLongList> known_;
+    StringList exclude_;
+    std::string currentUrl_;
+    WindowHandle lastKilled_ = 0;
+    bool busy_ = false;
+    std::string logFileName_;
+    std::unique_ptr<TextLogStream> log_;
+};
+
+}  // namespace velmora::engine

@@ -1,0 +1,60 @@
+#pragma once
+// Port: the registry as the settings store needs it. Names compare without regard to letter case.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+// Predefined root keys, as their 32-bit handle values.
+enum class RootKey : uint32_t {
+    ClassesRoot = 0x80000000u,
+    CurrentUser = 0x80000001u,
+    LocalMachine = 0x80000002u,
+};
+
+// Registry type codes.
+enum RegistryType : int32_t {
+    kRegNone = 0,
+    kRegSz = 1,
+    kRegExpandSz = 2,
+    kRegBinary = 3,
+    kRegDword = 4,
+    kRegDwordBigEndian = 5,
+    kRegMultiSz = 7,
+};
+
+// Raw data of one value: its type and its bytes, one char per byte.
+struct RawValue {
+    int32_t type = kRegNone;
+    std::string data;
+};
+
+// An open key; closing it is destroying it, so no path can leak a key.
+class RegistryKey {
+public:
+    virtual ~RegistryKey() = default;
+    // The value's type and data, or nothing when the value does not exist.
+    virtual std::optional<RawValue> QueryValue(const std::string& name) = 0;
+    // The key's class text, or nothing when it cannot be read.
+    virtual std::optional<std::string> QueryClass() = 0;
+    virtual bool SetValue(const std::string& name, const RawValue& value) = 0;
+    virtual bool DeleteValue(const std::string& name) = 0;
+};
+
+enum class KeyAccess { Read, Write };
+
+class RegistryStore {
+public:
+    virtual ~RegistryStore() = default;
+    // Opens an existing key; nothing when it does not exist or cannot be opened.
+    virtual std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access) = 0;
+    // Opens the key, creating it and every missing parent with the given class text.
+    virtual std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
+                                                   const std::string& keyClass) = 0;
+    // Deletes a key that has no sub-keys.
+    virtual bool DeleteKey(RootKey root, const std::string& path) = 0;
+};
+
+}  // namespace velmora
