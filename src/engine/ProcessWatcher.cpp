@@ -29,19 +29,26 @@ AutomationError MissingListError() {
 
 }  // namespace
 
+void WalkBrowserFrames(WindowSystem& windows, const std::function<void(WindowHandle)>& visit) {
+    DistinctLongList seen;
+    int32_t steps = 0;
+    for (WindowHandle window = windows.FirstTopLevel(); window != 0 && steps < kMaxWalk;
+         window = windows.NextBelow(window), ++steps) {
+        std::string name = WithoutNuls(windows.ClassName(window, kClassNameChars));
+        // The walk can meet a window twice when the z-order changes under it; it counts once.
+        if (name != texts::kBrowserFrameClass || seen.Contains(window)) continue;
+        seen.Add(window);
+        visit(window);
+    }
+}
+
 ProcessWatcher::ProcessWatcher(WatcherPorts ports, KilledHandler onKilled)
     : ports_(ports), onKilled_(std::move(onKilled)) {}
 
 std::unique_ptr<DistinctLongList> ProcessWatcher::GetRunningBrowserList() {
     auto list = std::make_unique<DistinctLongList>();
     bool ok = RunTrapped(ports_.box, std::string(texts::kTitleBrowserList), [&] {
-        int32_t steps = 0;
-        for (WindowHandle window = ports_.windows.FirstTopLevel(); window != 0 && steps < kMaxWalk;
-             window = ports_.windows.NextBelow(window), ++steps) {
-            std::string name = WithoutNuls(ports_.windows.ClassName(window, kClassNameChars));
-            // The walk can meet a window twice when the z-order changes under it; it is listed once.
-            if (name == texts::kBrowserFrameClass && !list->Contains(window)) list->Add(window);
-        }
+        WalkBrowserFrames(ports_.windows, [&](WindowHandle window) { list->Add(window); });
     });
     if (!ok) return nullptr;
     return list;

@@ -10,6 +10,9 @@
 
 namespace velmora::engine {
 
+// Calls visit for each top-level window of the browser frame class, topmost first, each handle once.
+void WalkBrowserFrames(WindowSystem& windows, const std::function<void(WindowHandle)>& visit);
+
 class ProcessWatcher {
 public:
     using KilledHandler = std::function<void(WindowHandle hwnd, const std::string& strCaption)>;

@@ -1,0 +1,171 @@
+#include "engine/Popup.h"
+
+#include "engine/EngineTexts.h"
+#include "shared/Conversions.h"
+#include "shared/ErrorTrap.h"
+#include "shared/Registry.h"
+#include "shared/Schema.h"
+
+namespace velmora::engine {
+namespace {
+
+// A setting converted to a 16-bit whole number, or the fallback when it is missing.
+int32_t ReadInterval(Registry& registry, std::string_view name, int32_t fallback) {
+    SettingValue value;
+    if (!registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(name), value)) {
+        return fallback;
+    }
+    return ToInteger(value);
+}
+
+}  // namespace
+
+std::string ReadPauseKeySetting(RegistryStore& store) {
+    Registry registry(store);
+    SettingValue value;
+    if (!registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kPauseKey), value)) {
+        return std::string(schema::kDefaultPauseKey);
+    }
+    return value.Text();
+}
+
+Popup::Popup(Engine& engine)
+    : engine_(engine),
+      watcher_(engine.ports.Watcher(),
+               [this](WindowHandle hwnd, const std::string& url) { RaiseKilled(hwnd, url); }) {}
+
+std::shared_ptr<Popup> Popup::Create(Engine& engine) {
+    std::shared_ptr<Popup> popup(new Popup(engine));
+    popup->Initialize();
+    return popup;
+}
+
+void Popup::Initialize() {
+    RunTrapped(engine_.ports.box, std::string(texts::kTitleInitialize), [&] {
+        watcherTimer_ = engine_.ports.timers.CreateTimer();
+        std::weak_ptr<Popup> self = weak_from_this();
+        watcherTimer_->SetFiredHandler([self](int32_t handle) {
+            // The tick may let a final release run; keep the object alive until the tick is over.
+            if (auto popup = self.lock()) popup->watcher_.m_oTmrProcessWatcher_TimerFired(handle);
+        });
+        watcher_.LoadExcludeList();
+        watcher_.OpenLog();
+        LoadSettings();
+    });
+    watcher_.ClearBusy();
+}
+
+Popup::~Popup() {
+    RunTrapped(engine_.ports.box, std::string(texts::kTitleTerminate), [&] {
+        StopKilling();
+        pauseTimer_.reset();
+        watcherTimer_.reset();
+        watcher_.CloseLog();
+    });
+}
+
+CurrentStatusEnum Popup::CurrentStatus() const {
+    if (started_) return CurrentStatusEnum::Started;
+    if (stopped_) return CurrentStatusEnum::Stopped;
+    if (paused_) return CurrentStatusEnum::Paused;
+    return CurrentStatusEnum::Stopped;
+}
+
+void Popup::SetStatus(CurrentStatusEnum status) {
+    started_ = status == CurrentStatusEnum::Started;
+    stopped_ = status == CurrentStatusEnum::Stopped;
+    paused_ = status == CurrentStatusEnum::Paused;
+}
+
+void Popup::StartKiller() {
+    if (CurrentStatus() == CurrentStatusEnum::Started) return;
+    SetStatus(CurrentStatusEnum::Started);
+    if (events_) events_->Started();
+    StartKilling();
+}
+
+void Popup::StartKilling() {
+    RunTrapped(engine_.ports.box, std::string(texts::kTitleStartKilling), [&] {
+        watcher_.RefreshKnownList();
+        watcherTimer_->SetInterval(killerInterval_);
+        watcherTimer_->StartTimer(engine_.hiddenWindowHandle);
+    });
+}
+
+void Popup::StopKiller() {
+    if (CurrentStatus() == CurrentStatusEnum::Stopped) return;
+    SetStatus(CurrentStatusEnum::Stopped);
+    if (events_) events_->Stopped();
+    // A stopped killer must stay stopped: the end of a pending pause would start it again.
+    pauseTimer_.reset();
+    StopKilling();
+}
+
+void Popup::StopKilling() {
+    try {
+        if (watcherTimer_) watcherTimer_->StopTimer();
+    } catch (...) {
+    }
+    watcher_.DiscardKnownList();
+}
+
+void Popup::PauseKiller() {
+    if (CurrentStatus() != CurrentStatusEnum::Started) return;
+    SetStatus(CurrentStatusEnum::Paused);
+    if (events_) events_->Paused();
+    PauseKilling();
+}
+
+void Popup::PauseKilling() {
+    RunTrapped(engine_.ports.box, std::string(texts::kTitlePauseKilling), [&] {
+        StopKilling();
+        pauseTimer_ = engine_.ports.timers.CreateTimer();
+        std::weak_ptr<Popup> self = weak_from_this();
+        pauseTimer_->SetFiredHandler([self](int32_t handle) {
+            if (auto popup = self.lock()) popup->m_oTmrPause_TimerFired(handle);
+        });
+        pauseTimer_->SetInterval(pauseInterval_);
+        pauseTimer_->StartTimer(engine_.hiddenWindowHandle);
+    });
+}
+
+void Popup::m_oTmrPause_TimerFired(int32_t /*lngTHandle*/) {
+    if (!pauseTimer_) return;
+    pauseTimer_->StopTimer();
+    pauseTimer_.reset();
+    StartKiller();
+}
+
+void Popup::Reset() {
+    watcher_.LoadExcludeList();
+    LoadSettings();
+    LoadPauseKey();
+    if (events_) events_->Reset();
+}
+
+void Popup::LoadSettings() {
+    Registry registry(engine_.ports.store);
+    killerInterval_ = ReadInterval(registry, schema::kTxtSpeedEngine, schema::kDefaultSpeedMs);
+    pauseInterval_ = ReadInterval(registry, schema::kTxtPause, schema::kDefaultPauseMs);
+}
+
+void Popup::LoadPauseKey() { engine_.pauseKeyText = ReadPauseKeySetting(engine_.ports.store); }
+
+void Popup::BeforeNavigate2(const std::string& URL, bool /*Cancel*/, int32_t /*lngHwnd*/, int32_t /*lngMemLoc*/,
+                            const std::string& sLastURL) {
+    watcher_.SetCurrentURL(URL);
+    lastNavigation_ = sLastURL;
+    bool onlyOneBrowser = engine_.refCount == 1 || (engine_.refCount == 2 && engine_.configStatus);
+    if (onlyOneBrowser) watcher_.RefreshKnownList();
+}
+
+bool Popup::IsRunning(int32_t controllerRefCount) const {
+    CurrentStatusEnum status = CurrentStatus();
+    return controllerRefCount >= 1 && (status == CurrentStatusEnum::Started || status == CurrentStatusEnum::Paused);
+}
+
+void Popup::RaiseKilled(WindowHandle hwnd, const std::string& url) {
+    if (events_) events_->Killed(hwnd, url);
+}
+
+}  // namespace velmora::engine

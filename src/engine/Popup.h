@@ -1,0 +1,97 @@
+#pragma once
+// The killer: its state machine, its two timers, and the watcher it drives.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/ProcessWatcher.h"
+
+namespace velmora::engine {
+
+enum class CurrentStatusEnum : int32_t { Started = 1, Stopped = 2, Paused = 3 };
+
+// The outgoing events, delivered synchronously in the order they are raised.
+class PopupEvents {
+public:
+    virtual ~PopupEvents() = default;
+    virtual void Killed(WindowHandle hwnd, const std::string& strCaption) = 0;
+    virtual void Started() = 0;
+    virtual void Stopped() = 0;
+    virtual void Paused() = 0;
+    virtual void Reset() = 0;
+};
+
+class Popup : public std::enable_shared_from_this<Popup> {
+public:
+    // Creation runs under its own trap: an error shows its box and leaves the object usable.
+    static std::shared_ptr<Popup> Create(Engine& engine);
+    ~Popup();  // release, under its own trap
+
+    Popup(const Popup&) = delete;
+    Popup& operator=(const Popup&) = delete;
+
+    // The COM shell's fan-out to connected clients; null for none.
+    void SetEventSink(PopupEvents* sink) { events_ = sink; }
+
+    void BeforeNavigate2(const std::string& URL, bool Cancel, int32_t lngHwnd, int32_t lngMemLoc,
+                         const std::string& sLastURL);
+    // controllerRefCount is what the client's controller reports as RefCount.
+    bool IsRunning(int32_t controllerRefCount) const;
+
+    bool StopPopups() const { return stopPopups_; }
+    void SetStopPopups(bool value) { stopPopups_ = value; }
+    int32_t ParentHwnd() const { return parentHwnd_; }
+    void SetParentHwnd(int32_t value) { parentHwnd_ = value; }
+    const std::string& ParentURL() const { return parentUrl_; }
+    void SetParentURL(std::string value) { parentUrl_ = std::move(value); }
+
+    CurrentStatusEnum CurrentStatus() const;
+    void StartKiller();
+    void StopKiller();
+    void PauseKiller();
+
+    int32_t PopupKillerInterval() const { return killerInterval_; }
+    void SetPopupKillerInterval(int32_t value) { killerInterval_ = value; }
+    int32_t PauseInterval() const { return pauseInterval_; }
+    void SetPauseInterval(int32_t value) { pauseInterval_ = value; }
+
+    // Rereads the exclusion list, the intervals and the pause key; errors reach the caller.
+    void Reset();
+    const std::string& LogFileName() const { return watcher_.LogFileName(); }
+    bool TestPopupKiller() const { return true; }
+
+    ProcessWatcher& Watcher() { return watcher_; }
+    const std::string& LastNavigation() const { return lastNavigation_; }
+    bool PauseTimerPending() const { return pauseTimer_ != nullptr; }
+
+private:
+    explicit Popup(Engine& engine);
+
+    void Initialize();
+    void SetStatus(CurrentStatusEnum status);
+    void StartKilling();
+    void StopKilling();
+    void PauseKilling();
+    void m_oTmrPause_TimerFired(int32_t lngTHandle);
+    void LoadSettings();
+    void LoadPauseKey();
+    void RaiseKilled(WindowHandle hwnd, const std::string& url);
+
+    Engine& engine_;
+    bool started_ = false;
+    bool stopped_ = false;
+    bool paused_ = false;
+    int32_t killerInterval_ = 0;
+    int32_t pauseInterval_ = 0;
+    bool stopPopups_ = false;
+    int32_t parentHwnd_ = 0;
+    std::string parentUrl_;
+    std::string lastNavigation_;
+    PopupEvents* events_ = nullptr;
+    ProcessWatcher watcher_;
+    std::unique_ptr<Timer> watcherTimer_;  // m_oTmrProcessWatcher
+    std::unique_ptr<Timer> pauseTimer_;    // m_oTmrPause, only during a pause
+};
+
+}  // namespace velmora::engine

@@ -1,0 +1,115 @@
+#include "engine/PopupController.h"
+
+#include "engine/ConfigControl.h"
+#include "engine/EngineTexts.h"
+#include "engine/PauseKey.h"
+#include "shared/Conversions.h"
+#include "shared/Registry.h"
+#include "shared/Schema.h"
+
+namespace velmora::engine {
+namespace {
+
+constexpr int32_t kHideConfigManager = 2;  // the configuration manager's FormHide
+
+}  // namespace
+
+std::shared_ptr<Popup> PopupController::PopupInstance(int32_t lngHwnd, int32_t /*lngMemLoc*/, int32_t& nType) {
+    if (lngHwnd == 0) {
+        throw AutomationError(kKeyAlreadyAssociated, std::string(texts::kSourceController));
+    }
+    if (nType == kConfigManagerClient) engine_.configStatus = true;
+    if (!engine_.sharedKiller) {
+        CreateSharedKiller(nType);
+    } else if (engine_.refCount == 1 && engine_.configStatus && ReadStopPopSetting()) {
+        engine_.sharedKiller->StartKiller();
+    }
+    ++engine_.refCount;
+    // Hold the killer across the pending messages: a nested last release may drop the engine's reference.
+    std::shared_ptr<Popup> killer = engine_.sharedKiller;
+    engine_.ports.pump.DoEvents();
+    return killer;
+}
+
+void PopupController::CreateSharedKiller(int32_t nType) {
+    engine_.sharedKiller = Popup::Create(engine_);
+    CreateHiddenWindow(engine_);
+    SetPauseKey();
+    if (nType != kBrowserClient) return;
+    engine_.startMode = ReadStartupMode();
+    if (engine_.startMode == schema::kModeRunOnly) {
+        int32_t showType = kHideConfigManager;
+        ConfigControl(engine_.ports.configManager).StartConfigManager(showType);
+    }
+    if (ReadStopPopSetting()) engine_.sharedKiller->StartKiller();
+}
+
+void PopupController::Release(int32_t /*lngHwnd*/, int32_t /*lngObjectPtr*/, int32_t& nType) {
+    if (nType == kBrowserClient) {
+        engine_.refCount = CountBrowserClients() - 1;
+    } else {
+        if (nType == kConfigManagerClient) engine_.configStatus = false;
+        --engine_.refCount;
+    }
+    if (engine_.refCount == 1 && engine_.configStatus) {
+        LeaveOnlyConfigManager();
+    } else if (engine_.refCount == 0) {
+        EndEngine(nType);
+    }
+}
+
+void PopupController::LeaveOnlyConfigManager() {
+    if (!engine_.sharedKiller) return;
+    SaveStopPopSetting();
+    engine_.sharedKiller->StopKiller();
+    if (engine_.startMode == schema::kModeRunOnly) ConfigControl(engine_.ports.configManager).CloseConfigManager();
+}
+
+void PopupController::EndEngine(int32_t nType) {
+    // Without a killer nothing was started, so there is nothing to save or end.
+    if (!engine_.sharedKiller) return;
+    if (nType == kBrowserClient) SaveStopPopSetting();
+    engine_.sharedKiller->StopKiller();
+    engine_.hiddenWindowHandle = 0;
+    engine_.sharedKiller.reset();
+    engine_.ports.pump.DoEvents();
+    DestroyHiddenWindow(engine_);
+    engine_.ports.process.EndProcess();
+}
+
+void PopupController::SetPauseKey() { engine_.pauseKeyText = ReadPauseKeySetting(engine_.ports.store); }
+
+int32_t PopupController::CountBrowserClients() {
+    int32_t count = 0;
+    try {
+        WalkBrowserFrames(engine_.ports.windows, [&](WindowHandle) { ++count; });
+    } catch (...) {
+        // The count reached so far is used.
+    }
+    return count + (engine_.configStatus ? 1 : 0);
+}
+
+bool PopupController::ReadStopPopSetting() {
+    Registry registry(engine_.ports.store);
+    SettingValue value;
+    if (!registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kChkStopPop), value)) {
+        return false;
+    }
+    return ToBoolean(value);
+}
+
+void PopupController::SaveStopPopSetting() {
+    CurrentStatusEnum status = engine_.sharedKiller->CurrentStatus();
+    bool running = status == CurrentStatusEnum::Started || status == CurrentStatusEnum::Paused;
+    Registry registry(engine_.ports.store);
+    registry.SaveText(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kChkStopPop), running);
+}
+
+std::string PopupController::ReadStartupMode() {
+    Registry registry(engine_.ports.store);
+    SettingValue value = std::string(schema::kDefaultStartMode);
+    registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kStartup), value);
+    return value.Text();
+}
+
+}  // namespace velmora::engine

@@ -1,0 +1,35 @@
+#pragma once
+// The engine's entry point: hands out the one killer, counts clients, ends the engine with the last one.
+#include <cstdint>
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/Popup.h"
+
+namespace velmora::engine {
+
+class PopupController {
+public:
+    explicit PopupController(Engine& engine) : engine_(engine) {}
+
+    // Error 457 from "PopupController" when lngHwnd is 0. nType is not changed.
+    std::shared_ptr<Popup> PopupInstance(int32_t lngHwnd, int32_t lngMemLoc, int32_t& nType);
+    void Release(int32_t lngHwnd, int32_t lngObjectPtr, int32_t& nType);
+    int32_t RefCount() const { return engine_.refCount; }
+    bool ConfigStatus() const { return engine_.configStatus; }
+    void SetPauseKey();
+
+    int32_t CountBrowserClients();
+    bool ReadStopPopSetting();
+    void SaveStopPopSetting();
+    std::string ReadStartupMode();
+
+private:
+    void CreateSharedKiller(int32_t nType);
+    void LeaveOnlyConfigManager();
+    void EndEngine(int32_t nType);
+
+    Engine& engine_;
+};
+
+}  // namespace velmora::engine

@@ -1,0 +1,73 @@
+#pragma once
+// Owning wrappers, one per Win32 handle type, so that no path leaks a key, a kernel object or a window.
+// COM references use Microsoft::WRL::ComPtr from <wrl/client.h>.
+#include "shared/win32/WinInclude.h"
+
+#include <utility>
+
+namespace velmora::win32 {
+
+// Owns a handle of one type; Traits says what "no handle" is and how it is released.
+template <typename Traits>
+class UniqueHandle {
+public:
+    using Type = typename Traits::Type;
+
+    UniqueHandle() = default;
+    explicit UniqueHandle(Type handle) : handle_(handle) {}
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
+    ~UniqueHandle() { Reset(); }
+
+    Type Get() const { return handle_; }
+    explicit operator bool() const { return Traits::IsValid(handle_); }
+
+    // Gives up ownership without releasing.
+    Type Release() { return std::exchange(handle_, Traits::Invalid()); }
+    void Reset(Type handle = Traits::Invalid()) {
+        Type old = std::exchange(handle_, handle);
+        if (Traits::IsValid(old)) Traits::Close(old);
+    }
+    // For functions that return a handle through an out parameter; releases the one held first.
+    Type* Put() {
+        Reset();
+        return &handle_;
+    }
+
+private:
+    Type handle_ = Traits::Invalid();
+};
+
+struct RegKeyTraits {
+    using Type = HKEY;
+    static HKEY Invalid() { return nullptr; }
+    static bool IsValid(HKEY key) { return key != nullptr; }
+    static void Close(HKEY key) { RegCloseKey(key); }
+};
+
+// Kernel objects that report failure as INVALID_HANDLE_VALUE (files) or NULL (most others).
+struct KernelHandleTraits {
+    using Type = HANDLE;
+    static HANDLE Invalid() { return nullptr; }
+    static bool IsValid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE handle) { CloseHandle(handle); }
+};
+
+// A window this code created and must destroy; windows it only looks at are plain HWNDs.
+struct OwnedWindowTraits {
+    using Type = HWND;
+    static HWND Invalid() { return nullptr; }
+    static bool IsValid(HWND window) { return window != nullptr; }
+    static void Close(HWND window) { DestroyWindow(window); }
+};
+
+using UniqueHKey = UniqueHandle<RegKeyTraits>;
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+using UniqueHwnd = UniqueHandle<OwnedWindowTraits>;
+
+}  // namespace velmora::win32

@@ -1,0 +1,99 @@
+#include "shared/win32/Win32RegistryStore.h"
+
+#include "shared/win32/WinInclude.h"
+
+#include <vector>
+
+#include "shared/win32/HandleConversion.h"
+#include "shared/win32/Handles.h"
+
+namespace velmora::win32 {
+namespace {
+
+constexpr REGSAM kReadAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY;
+constexpr REGSAM kWriteAccess = KEY_SET_VALUE;
+// The class text is read into a fixed buffer; longer classes are cut to what fits.
+constexpr DWORD kClassBufferChars = 512;
+// A value that keeps growing between the size query and the read is given up after this many tries.
+constexpr int kMaxReadAttempts = 8;
+
+class Win32RegistryKey final : public RegistryKey {
+public:
+    explicit Win32RegistryKey(UniqueHKey key) : key_(std::move(key)) {}
+
+    std::optional<RawValue> QueryValue(const std::string& name) override {
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        LONG status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+        if (status != ERROR_SUCCESS) return std::nullopt;
+        std::vector<BYTE> buffer;
+        for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
+            // One spare byte: a non-empty buffer even for an empty value, so the call never sees NULL data.
+            buffer.resize(static_cast<size_t>(size) + 1);
+            DWORD got = static_cast<DWORD>(buffer.size());
+            status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, buffer.data(), &got);
+            if (status == ERROR_SUCCESS) {
+                // The reported size never exceeds the buffer; guard anyway, the data is untrusted.
+                if (got > buffer.size()) got = static_cast<DWORD>(buffer.size());
+                return RawValue{static_cast<int32_t>(type),
+                                std::string(reinterpret_cast<const char*>(buffer.data()), got)};
+            }
+            if (status != ERROR_MORE_DATA) return std::nullopt;
+            // The value grew since the size query: got holds the new size.
+            size = got > size ? got : size * 2 + 1;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> QueryClass() override {
+        char buffer[kClassBufferChars] = {};
+        DWORD chars = kClassBufferChars;
+        LONG status = RegQueryInfoKeyA(key_.Get(), buffer, &chars, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) return std::nullopt;
+        if (chars >= kClassBufferChars) chars = kClassBufferChars - 1;
+        return std::string(buffer, chars);
+    }
+
+    bool SetValue(const std::string& name, const RawValue& value) override {
+        // Exactly the bytes of the data: the caller decides whether text carries a terminator.
+        LONG status = RegSetValueExA(key_.Get(), name.c_str(), 0, static_cast<DWORD>(value.type),
+                                     reinterpret_cast<const BYTE*>(value.data.data()),
+                                     static_cast<DWORD>(value.data.size()));
+        return status == ERROR_SUCCESS;
+    }
+
+    bool DeleteValue(const std::string& name) override {
+        return RegDeleteValueA(key_.Get(), name.c_str()) == ERROR_SUCCESS;
+    }
+
+private:
+    UniqueHKey key_;
+};
+
+}  // namespace
+
+std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std::string& path, KeyAccess access) {
+    UniqueHKey key;
+    REGSAM sam = access == KeyAccess::Read ? kReadAccess : kWriteAccess;
+    if (RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put()) != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<Win32RegistryKey>(std::move(key));
+}
+
+std::unique_ptr<RegistryKey> Win32RegistryStore::CreateKey(RootKey root, const std::string& path,
+                                                           const std::string& keyClass) {
+    UniqueHKey key;
+    DWORD disposition = 0;
+    // RegCreateKeyExA takes a writable class pointer in mingw's headers; it does not write through it.
+    std::string classText = keyClass;
+    LONG status = RegCreateKeyExA(ToHkey(root), path.c_str(), 0, classText.data(), REG_OPTION_NON_VOLATILE,
+                                  kWriteAccess, nullptr, key.Put(), &disposition);
+    if (status != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<Win32RegistryKey>(std::move(key));
+}
+
+bool Win32RegistryStore::DeleteKey(RootKey root, const std::string& path) {
+    return RegDeleteKeyA(ToHkey(root), path.c_str()) == ERROR_SUCCESS;
+}
+
+}  // namespace velmora::win32

@@ -1,0 +1,66 @@
+#include "fakes/FakeDesktop.h"
+
+#include <algorithm>
+
+namespace velmora::fakes {
+
+WindowHandle FakeDesktop::Open(const std::string& className, const std::string& caption, bool closesOnRequest) {
+    WindowHandle handle = next_;
+    next_ += 0x10;
+    windows_.insert(windows_.begin(), Window{handle, className, caption, 0, closesOnRequest});
+    return handle;
+}
+
+void FakeDesktop::SetCaption(WindowHandle window, const std::string& caption) {
+    if (Window* w = Find(window)) w->caption = caption;
+}
+
+void FakeDesktop::Close(WindowHandle window) {
+    std::erase_if(windows_, [&](const Window& w) { return w.handle == window; });
+}
+
+FakeDesktop::Window* FakeDesktop::Find(WindowHandle window) {
+    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.handle == window; });
+    return it == windows_.end() ? nullptr : &*it;
+}
+
+int FakeDesktop::CloseRequests(WindowHandle window) const {
+    return static_cast<int>(std::count(posted_.begin(), posted_.end(), window));
+}
+
+void FakeDesktop::DeliverPostedCloses() {
+    std::vector<WindowHandle> pending;
+    pending.swap(pendingCloses_);
+    for (WindowHandle handle : pending) {
+        if (Window* w = Find(handle); w && w->closesOnRequest) Close(handle);
+    }
+}
+
+WindowHandle FakeDesktop::FirstTopLevel() { return windows_.empty() ? 0 : windows_.front().handle; }
+
+WindowHandle FakeDesktop::NextBelow(WindowHandle window) {
+    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.handle == window; });
+    if (it == windows_.end() || ++it == windows_.end()) return 0;
+    return it->handle;
+}
+
+std::string FakeDesktop::ClassName(WindowHandle window, size_t maxChars) {
+    largestClassQuery = std::max(largestClassQuery, maxChars);
+    Window* w = Find(window);
+    return w ? w->className.substr(0, maxChars) : std::string();
+}
+
+std::string FakeDesktop::Caption(WindowHandle window, size_t maxChars) {
+    largestCaptionQuery = std::max(largestCaptionQuery, maxChars);
+    Window* w = Find(window);
+    return w ? w->caption.substr(0, maxChars) : std::string();
+}
+
+bool FakeDesktop::IsWindow(WindowHandle window) { return Find(window) != nullptr; }
+
+void FakeDesktop::PostClose(WindowHandle window) {
+    posted_.push_back(window);
+    pendingCloses_.push_back(window);
+}
+
+}  // namespace velmora::fakes

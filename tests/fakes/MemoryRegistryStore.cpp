@@ -1,0 +1,132 @@
+#include "fakes/MemoryRegistryStore.h"
+
+#include "shared/StringUtil.h"
+
+namespace velmora::fakes {
+namespace {
+
+class MemoryKey : public RegistryKey {
+public:
+    MemoryKey(MemoryRegistryStore::Key& key, KeyAccess access, const bool& denyWrites)
+        : key_(key), access_(access), denyWrites_(denyWrites) {}
+
+    std::optional<RawValue> QueryValue(const std::string& name) override {
+        auto it = key_.values.find(name);
+        if (it == key_.values.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<std::string> QueryClass() override { return key_.keyClass; }
+    bool SetValue(const std::string& name, const RawValue& value) override {
+        if (access_ != KeyAccess::Write || denyWrites_) return false;
+        key_.values[name] = value;
+        return true;
+    }
+    bool DeleteValue(const std::string& name) override {
+        if (access_ != KeyAccess::Write) return false;
+        return key_.values.erase(name) == 1;
+    }
+
+private:
+    MemoryRegistryStore::Key& key_;
+    KeyAccess access_;
+    const bool& denyWrites_;
+};
+
+}  // namespace
+
+bool NoCaseLess::operator()(const std::string& a, const std::string& b) const { return ToUpper(a) < ToUpper(b); }
+
+bool MemoryRegistryStore::KeyNameLess::operator()(const KeyName& a, const KeyName& b) const {
+    if (a.first != b.first) return a.first < b.first;
+    return NoCaseLess{}(a.second, b.second);
+}
+
+MemoryRegistryStore::KeyName MemoryRegistryStore::Name(RootKey root, const std::string& path) {
+    std::string clean = path;
+    while (!clean.empty() && clean.back() == '\\') clean.pop_back();
+    return {static_cast<uint32_t>(root), clean};
+}
+
+MemoryRegistryStore::Key* MemoryRegistryStore::Find(RootKey root, const std::string& path) {
+    auto it = keys_.find(Name(root, path));
+    return it == keys_.end() ? nullptr : &it->second;
+}
+
+const MemoryRegistryStore::Key* MemoryRegistryStore::Find(RootKey root, const std::string& path) const {
+    auto it = keys_.find(Name(root, path));
+    return it == keys_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RootKey root, const std::string& path, KeyAccess access) {
+    Key* key = Find(root, path);
+    if (!key) return nullptr;
+    return std::make_unique<MemoryKey>(*key, access, denyWrites);
+}
+
+std::unique_ptr<RegistryKey> MemoryRegistryStore::CreateKey(RootKey root, const std::string& path,
+                                                            const std::string& keyClass) {
+    if (denyWrites) return nullptr;
+    std::string clean = Name(root, path).second;
+    // Every missing parent is created too.
+    for (size_t pos = 0; pos != std::string::npos;) {
+        pos = clean.find('\\', pos + 1);
+        std::string part = clean.substr(0, pos);
+        if (!Find(root, part)) keys_[Name(root, part)] = Key{keyClass, {}};
+    }
+    return std::make_unique<MemoryKey>(*Find(root, clean), KeyAccess::Write, denyWrites);
+}
+
+bool MemoryRegistryStore::DeleteKey(RootKey root, const std::string& path) {
+    KeyName name = Name(root, path);
+    auto it = keys_.find(name);
+    if (it == keys_.end()) return false;
+    std::string prefix = ToUpper(name.second) + "\\";
+    for (const auto& [other, key] : keys_) {
+        if (other.first == name.first && ToUpper(other.second).rfind(prefix, 0) == 0) return false;
+    }
+    keys_.erase(it);
+    return true;
+}
+
+bool MemoryRegistryStore::HasKey(RootKey root, const std::string& path) const { return Find(root, path) != nullptr; }
+
+std::optional<RawValue> MemoryRegistryStore::Value(RootKey root, const std::string& path,
+                                                   const std::string& name) const {
+    const Key* key = Find(root, path);
+    if (!key) return std::nullopt;
+    auto it = key->values.find(name);
+    if (it == key->values.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> MemoryRegistryStore::Text(RootKey root, const std::string& path,
+                                                     const std::string& name) const {
+    auto value = Value(root, path, name);
+    if (!value) return std::nullopt;
+    return value->data;
+}
+
+void MemoryRegistryStore::SetRaw(RootKey root, const std::string& path, const std::string& name, RawValue value) {
+    bool saved = denyWrites;
+    denyWrites = false;
+    CreateKey(root, path, "");
+    denyWrites = saved;
+    Find(root, path)->values[name] = std::move(value);
+}
+
+void MemoryRegistryStore::SetText(RootKey root, const std::string& path, const std::string& name,
+                                  const std::string& text) {
+    SetRaw(root, path, name, RawValue{kRegSz, text});
+}
+
+size_t MemoryRegistryStore::ValueCount(RootKey root, const std::string& path) const {
+    const Key* key = Find(root, path);
+    return key ? key->values.size() : 0;
+}
+
+const std::string* MemoryRegistryStore::KeyClass(RootKey root, const std::string& path) const {
+    const Key* key = Find(root, path);
+    return key ? &key->keyClass : nullptr;
+}
+
+}  // namespace velmora::fakes

@@ -1,0 +1,51 @@
+#pragma once
+// The registry in memory, with the Windows semantics the store relies on: names compare without regard to
+// case, values keep their type, a key has a class text, and only a key without sub-keys can be deleted.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/RegistryStore.h"
+
+namespace velmora::fakes {
+
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+class MemoryRegistryStore : public RegistryStore {
+public:
+    struct Key {
+        std::string keyClass;
+        std::map<std::string, RawValue, NoCaseLess> values;
+    };
+
+    std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access) override;
+    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass) override;
+    bool DeleteKey(RootKey root, const std::string& path) override;
+
+    // Test access to what is stored.
+    bool HasKey(RootKey root, const std::string& path) const;
+    std::optional<RawValue> Value(RootKey root, const std::string& path, const std::string& name) const;
+    std::optional<std::string> Text(RootKey root, const std::string& path, const std::string& name) const;
+    void SetRaw(RootKey root, const std::string& path, const std::string& name, RawValue value);
+    void SetText(RootKey root, const std::string& path, const std::string& name, const std::string& text);
+    size_t ValueCount(RootKey root, const std::string& path) const;
+    const std::string* KeyClass(RootKey root, const std::string& path) const;
+
+    // When set, creating keys and writing values fail, as with no rights.
+    bool denyWrites = false;
+
+private:
+    using KeyName = std::pair<uint32_t, std::string>;
+    struct KeyNameLess {
+        bool operator()(const KeyName& a, const KeyName& b) const;
+    };
+    static KeyName Name(RootKey root, const std::string& path);
+    Key* Find(RootKey root, const std::string& path);
+    const Key* Find(RootKey root, const std::string& path) const;
+
+    std::map<KeyName, Key, KeyNameLess> keys_;
+};
+
+}  // namespace velmora::fakes
