@@ -1,0 +1,24 @@
+#include "engine/win32/keyboard/Win32Keyboard.h"
+
+#include <climits>
+
+#include "shared/win32/WinInclude.h"
+
+namespace velmora::engine::win32 {
+
+bool Win32Keyboard::RefreshKeyboardState() {
+    // A thread without keyboard focus sees a stale state unless it asks for one key first.
+    GetKeyState(0);
+    return GetKeyboardState(state_.data()) != FALSE;
+}
+
+std::string Win32Keyboard::KeyName(int32_t keystroke, size_t maxChars) {
+    if (maxChars == 0 || maxChars >= static_cast<size_t>(INT_MAX)) return {};
+    std::string buffer(maxChars + 1, '\0');
+    const int length = GetKeyNameTextA(keystroke, buffer.data(), static_cast<int>(buffer.size()));
+    if (length <= 0) return {};
+    buffer.resize(static_cast<size_t>(length) < maxChars ? static_cast<size_t>(length) : maxChars);
+    return buffer;
+}
+
+}  // namespace velmora::engine::win32
