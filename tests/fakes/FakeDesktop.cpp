@@ -46,6 +46,7 @@ WindowHandle FakeDesktop::NextBelow(WindowHandle window) {
 
 std::string FakeDesktop::ClassName(WindowHandle window, size_t maxChars) {
     largestClassQuery = std::max(largestClassQuery, maxChars);
+    if (classNameError) throw *classNameError;
     Window* w = Find(window);
     return w ? w->className.substr(0, maxChars) : std::string();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Top-level windows in z-order, topmost first, with class names and captions.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/WindowSystem.h"
+#include "shared/AutomationError.h"
 
 namespace velmora::fakes {
 
@@ -38,6 +40,8 @@ public:
     // Largest maxChars any query asked for, to prove the buffers stay in bounds.
     size_t largestClassQuery = 0;
     size_t largestCaptionQuery = 0;
+    // When set, class-name queries raise it, as a failing window system would.
+    std::optional<AutomationError> classNameError;
 
 private:
     std::vector<Window> windows_;  // topmost first

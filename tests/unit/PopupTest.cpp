@@ -1,1 +1,258 @@
 #include <gtest/gtest.h>
+
+#include "engine/Popup.h"
+#include "fakes/EngineFakes.h"
+#include "shared/Schema.h"
+
+namespace velmora::engine {
+namespace {
+
+using fakes::EngineFixture;
+using S = CurrentStatusEnum;
+
+// Records each event with the status a client's handler would read at that moment.
+class EventRecorder : public PopupEvents {
+public:
+    explicit EventRecorder(std::shared_ptr<Popup>& popup) : popup_(popup) {}
+    void Killed(WindowHandle hwnd, const std::string& url) override {
+        log.push_back("Killed " + std::to_string(hwnd) + " " + url);
+    }
+    void Started() override { Record("Started"); }
+    void Stopped() override { Record("Stopped"); }
+    void Paused() override { Record("Paused"); }
+    void Reset() override { Record("Reset"); }
+    std::vector<std::string> log;
+    std::vector<S> statusSeen;
+
+private:
+    void Record(const char* name) {
+        log.push_back(name);
+        statusSeen.push_back(popup_->CurrentStatus());
+    }
+    std::shared_ptr<Popup>& popup_;
+};
+
+class PopupTest : public ::testing::Test {
+protected:
+    void Create() {
+        fx.engine.hiddenWindowHandle = 0x7770;
+        popup = Popup::Create(fx.engine);
+        popup->SetEventSink(&events);
+    }
+    fakes::ManualTimer* WatcherTimer() { return fx.timers.live.at(0); }
+    fakes::ManualTimer* PauseTimer() { return fx.timers.live.size() > 1 ? fx.timers.live.at(1) : nullptr; }
+
+    EngineFixture fx;
+    std::shared_ptr<Popup> popup;
+    EventRecorder events{popup};
+};
+
+TEST_F(PopupTest, ANewKillerIsStoppedWithDefaultIntervalsAndRaisesNothing) {
+    Create();
+    EXPECT_EQ(popup->CurrentStatus(), S::Stopped);
+    EXPECT_EQ(popup->PopupKillerInterval(), 1000);
+    EXPECT_EQ(popup->PauseInterval(), 5000);
+    EXPECT_FALSE(WatcherTimer()->Running());
+    EXPECT_EQ(popup->LogFileName(), "C:\\Program Files\\Velmora\\ClosedWndLog.log");
+    EXPECT_TRUE(events.log.empty());
+    EXPECT_TRUE(fx.box.shown.empty());
+}
+
+TEST_F(PopupTest, SettingsAreReadUnderEitherLetterCase) {
+    fx.SetSetting("txtSpeed", "250");
+    fx.SetSetting("TXTPAUSE", "2000.5");
+    Create();
+    EXPECT_EQ(popup->PopupKillerInterval(), 250);
+    EXPECT_EQ(popup->PauseInterval(), 2000);
+}
+
+TEST_F(PopupTest, TransitionsRaiseEventsAfterTheStatusChangesAndBeforeTheTimers) {
+    Create();
+    struct Step {
+        void (Popup::*call)();
+        S status;
+        const char* event;  // nullptr: none
+        bool watcherRunning;
+    } steps[] = {
+        {&Popup::StopKiller, S::Stopped, nullptr, false},  {&Popup::PauseKiller, S::Stopped, nullptr, false},
+        {&Popup::StartKiller, S::Started, "Started", true}, {&Popup::StartKiller, S::Started, nullptr, true},
+        {&Popup::PauseKiller, S::Paused, "Paused", false},  {&Popup::PauseKiller, S::Paused, nullptr, false},
+        {&Popup::StartKiller, S::Started, "Started", true}, {&Popup::StopKiller, S::Stopped, "Stopped", false},
+    };
+    for (const Step& step : steps) {
+        size_t before = events.log.size();
+        (popup.get()->*step.call)();
+        EXPECT_EQ(popup->CurrentStatus(), step.status);
+        if (step.event) {
+            ASSERT_EQ(events.log.size(), before + 1);
+            EXPECT_EQ(events.log.back(), step.event);
+            EXPECT_EQ(events.statusSeen.back(), step.status);
+        } else {
+            EXPECT_EQ(events.log.size(), before);
+        }
+        EXPECT_EQ(WatcherTimer()->Running(), step.watcherRunning);
+    }
+}
+
+TEST_F(PopupTest, StartingTakesAFreshKnownListAndTheIntervalOfThatMoment) {
+    WindowHandle open = fx.desktop.Open("IEFrame", "Open before");
+    Create();
+    popup->SetPopupKillerInterval(100);
+    popup->StartKiller();
+    EXPECT_EQ(WatcherTimer()->RunningInterval(), 100);
+    EXPECT_EQ(WatcherTimer()->Owner(), 0x7770);
+    EXPECT_EQ(popup->Watcher().KnownList()->Items(), std::vector<WindowHandle>{open});
+    popup->SetPopupKillerInterval(500);  // takes effect at the next start only
+    EXPECT_EQ(WatcherTimer()->RunningInterval(), 100);
+    popup->StopKiller();
+    EXPECT_EQ(popup->Watcher().KnownList(), nullptr);
+}
+
+TEST_F(PopupTest, APauseEndsByItselfAndRestartsWithTheFramesThenOpen) {
+    fx.SetSetting("txtPause", "3000");
+    Create();
+    popup->StartKiller();
+    popup->PauseKiller();
+    ASSERT_NE(PauseTimer(), nullptr);
+    EXPECT_EQ(PauseTimer()->RunningInterval(), 3000);
+    WindowHandle openedDuringPause = fx.desktop.Open("IEFrame", "During pause");
+    PauseTimer()->Fire();
+    EXPECT_EQ(events.log, (std::vector<std::string>{"Started", "Paused", "Started"}));
+    EXPECT_EQ(PauseTimer(), nullptr);  // released by its own tick
+    EXPECT_EQ(popup->CurrentStatus(), S::Started);
+    EXPECT_EQ(popup->Watcher().KnownList()->Items(), std::vector<WindowHandle>{openedDuringPause});
+}
+
+TEST_F(PopupTest, AStartDuringAPauseLetsThePauseEndChangeNothing) {
+    Create();
+    popup->StartKiller();
+    popup->PauseKiller();
+    fakes::ManualTimer* pause = PauseTimer();
+    popup->StartKiller();
+    pause->Fire();
+    EXPECT_EQ(events.log, (std::vector<std::string>{"Started", "Paused", "Started"}));
+    EXPECT_EQ(popup->CurrentStatus(), S::Started);
+}
+
+TEST_F(PopupTest, AStopDuringAPauseCancelsTheEndOfThePause) {
+    Create();
+    popup->StartKiller();
+    popup->PauseKiller();
+    popup->StopKiller();
+    EXPECT_FALSE(popup->PauseTimerPending());
+    EXPECT_EQ(PauseTimer(), nullptr);
+    EXPECT_EQ(popup->CurrentStatus(), S::Stopped);
+    EXPECT_EQ(events.log.back(), "Stopped");
+}
+
+TEST_F(PopupTest, ResetRereadsExclusionsIntervalsAndPauseKeyButKeepsTheRunningTimer) {
+    Create();
+    popup->StartKiller();
+    fx.SetSetting("txtSpeed", "300");
+    fx.SetSetting("Pause Key", "F8");
+    fx.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", "http://ok.example");
+    popup->Reset();
+    EXPECT_EQ(events.log.back(), "Reset");
+    EXPECT_EQ(popup->PopupKillerInterval(), 300);
+    EXPECT_EQ(WatcherTimer()->RunningInterval(), 1000);
+    EXPECT_TRUE(WatcherTimer()->Running());
+    EXPECT_EQ(fx.engine.pauseKeyText, "F8");
+    EXPECT_EQ(popup->Watcher().ExcludeList().Items(), std::vector<std::string>{"http://ok.example"});
+}
+
+TEST_F(PopupTest, BadIntervalTextsFailResetWithTheConversionErrorAndLeaveTheKillerUsable) {
+    Create();
+    struct Case {
+        const char* text;
+        int32_t error;
+    } cases[] = {{"99999", 6}, {"fast", 13}, {"40000", 6}};
+    for (const Case& c : cases) {
+        fx.SetSetting("txtPause", c.text);
+        try {
+            popup->Reset();
+            ADD_FAILURE() << c.text;
+        } catch (const AutomationError& error) {
+            EXPECT_EQ(error.Number(), c.error);
+        }
+    }
+    EXPECT_TRUE(std::find(events.log.begin(), events.log.end(), "Reset") == events.log.end());
+    fx.SetSetting("txtPause", "5000");
+    popup->Reset();
+    popup->StartKiller();
+    EXPECT_EQ(popup->CurrentStatus(), S::Started);
+}
+
+TEST_F(PopupTest, ABadIntervalAtCreationShowsTheInitializeBox) {
+    fx.SetSetting("txtspeed", "99999");
+    Create();
+    ASSERT_EQ(fx.box.shown.size(), 1u);
+    EXPECT_EQ(fx.box.shown[0].title, "Popup.Class_Initialize");
+    EXPECT_EQ(fx.box.shown[0].text, "Error: 6 Description: Overflow");
+    popup->StartKiller();  // still usable
+    EXPECT_TRUE(WatcherTimer()->Running());
+}
+
+TEST_F(PopupTest, TicksCloseNewFramesAndRaiseKilled) {
+    fx.desktop.Open("IEFrame", "Main");
+    Create();
+    popup->StartKiller();
+    WindowHandle popupFrame = fx.desktop.Open("IEFrame", "Ad");
+    fx.SetLastUrl("http://ad.example");
+    WatcherTimer()->Fire();
+    EXPECT_EQ(events.log.back(), "Killed " + std::to_string(popupFrame) + " http://ad.example");
+    EXPECT_EQ(fx.Log(), "http://ad.example\r\n");
+}
+
+TEST_F(PopupTest, AStopInsideATickLetsTheTickFinishWithItsOwnCandidates) {
+    Create();
+    popup->StartKiller();
+    WindowHandle a = fx.desktop.Open("IEFrame", "A");
+    WindowHandle b = fx.desktop.Open("IEFrame", "B");
+    fx.pump.Post([&] { popup->StopKiller(); });
+    WatcherTimer()->Fire();
+    EXPECT_EQ(fx.desktop.Posted(), (std::vector<WindowHandle>{b, a}));
+    EXPECT_EQ(popup->CurrentStatus(), S::Stopped);
+    EXPECT_FALSE(WatcherTimer()->Running());
+}
+
+TEST_F(PopupTest, BeforeNavigate2SetsTheUrlAndRefreshesKnownFramesOnlyForASingleBrowser) {
+    Create();
+    struct Case {
+        int32_t refCount;
+        bool configStatus;
+        bool refreshes;
+    } cases[] = {{1, false, true}, {2, true, true}, {2, false, false}, {3, true, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        fx.engine.refCount = c.refCount;
+        fx.engine.configStatus = c.configStatus;
+        popup->Watcher().DiscardKnownList();
+        popup->BeforeNavigate2("http://nav.example", true, 1, 2, "last");
+        EXPECT_EQ(popup->Watcher().KnownList() != nullptr, c.refreshes) << c.refCount << c.configStatus;
+    }
+    EXPECT_EQ(popup->Watcher().CurrentURL(), "http://nav.example");
+    EXPECT_EQ(popup->LastNavigation(), "last");
+}
+
+TEST_F(PopupTest, IsRunningNeedsAClientAndAStartedOrPausedKiller) {
+    Create();
+    EXPECT_FALSE(popup->IsRunning(1));
+    popup->StartKiller();
+    EXPECT_TRUE(popup->IsRunning(1));
+    EXPECT_FALSE(popup->IsRunning(0));
+    popup->PauseKiller();
+    EXPECT_TRUE(popup->IsRunning(2));
+    EXPECT_TRUE(popup->TestPopupKiller());
+}
+
+TEST_F(PopupTest, ReleasingTheKillerStopsAndReleasesItsTimers) {
+    Create();
+    popup->StartKiller();
+    popup->PauseKiller();
+    EXPECT_EQ(fx.timers.live.size(), 2u);
+    popup.reset();
+    EXPECT_TRUE(fx.timers.live.empty());
+    EXPECT_TRUE(fx.box.shown.empty());
+}
+
+}  // namespace
+}  // namespace velmora::engine

@@ -1,1 +1,250 @@
 #include <gtest/gtest.h>
+
+#include "engine/ProcessWatcher.h"
+#include "fakes/EngineFakes.h"
+#include "shared/Schema.h"
+
+namespace velmora::engine {
+namespace {
+
+using fakes::EngineFixture;
+
+constexpr const char* kFrame = "IEFrame";
+constexpr const char* kUntitled = "Microsoft Internet Explorer";
+
+struct Kill {
+    WindowHandle hwnd;
+    std::string url;
+    bool operator==(const Kill&) const = default;
+};
+
+class ProcessWatcherTest : public ::testing::Test {
+protected:
+    ProcessWatcherTest() {
+        watcher.OpenLog();
+        watcher.LoadExcludeList();
+    }
+
+    void Exclude(const std::vector<std::string>& entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            fx.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), std::to_string(i), entries[i]);
+        }
+        watcher.LoadExcludeList();
+    }
+    void Tick() { watcher.m_oTmrProcessWatcher_TimerFired(0); }
+
+    EngineFixture fx;
+    std::vector<Kill> kills;
+    ProcessWatcher watcher{fx.engine.ports.Watcher(),
+                           [this](WindowHandle h, const std::string& url) { kills.push_back({h, url}); }};
+};
+
+TEST_F(ProcessWatcherTest, BrowserListHoldsOnlyFramesTopmostFirst) {
+    WindowHandle a = fx.desktop.Open(kFrame, "A");
+    fx.desktop.Open("IEFrameX", "other");
+    fx.desktop.Open("ieframe", "lower case");
+    WindowHandle b = fx.desktop.Open(kFrame, "B");
+    auto list = watcher.GetRunningBrowserList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Items(), (std::vector<WindowHandle>{b, a}));
+}
+
+TEST_F(ProcessWatcherTest, ClassNamesAndCaptionsOfAnyLengthStayInsideTheirBuffers) {
+    fx.desktop.Open(std::string(kFrame) + std::string(300, 'x'), std::string(1000, 'c'));
+    WindowHandle frame = fx.desktop.Open(kFrame, std::string(5000, 'T'));
+    EXPECT_EQ(watcher.GetRunningBrowserList()->Items(), std::vector<WindowHandle>{frame});
+    Tick();
+    EXPECT_EQ(kills.size(), 1u);
+    EXPECT_LE(fx.desktop.largestClassQuery, 255u);
+    EXPECT_LE(fx.desktop.largestCaptionQuery, 255u);
+}
+
+TEST_F(ProcessWatcherTest, NewTitledFrameIsClosedLoggedAndReportedWithTheUrl) {
+    fx.desktop.Open(kFrame, "Home - Microsoft Internet Explorer");
+    watcher.RefreshKnownList();
+    WindowHandle popup = fx.desktop.Open(kFrame, "Win big - Microsoft Internet Explorer");
+    fx.SetLastUrl("http://ads.example/pop");
+    Tick();
+    EXPECT_EQ(fx.desktop.Posted(), std::vector<WindowHandle>{popup});
+    EXPECT_EQ(kills, (std::vector<Kill>{{popup, "http://ads.example/pop"}}));
+    EXPECT_EQ(fx.Log(), "http://ads.example/pop\r\n");
+    EXPECT_EQ(fx.pump.calls, 1);  // pending messages ran after the close request
+}
+
+TEST_F(ProcessWatcherTest, UntitledFramesAreSparedUntilTheyCarryATitle) {
+    WindowHandle empty = fx.desktop.Open(kFrame, "");
+    WindowHandle untitled = fx.desktop.Open(kFrame, kUntitled);
+    fx.desktop.Open("Shell_TrayWnd", "x");
+    watcher.RefreshKnownList();
+    fx.desktop.Close(empty);
+    fx.desktop.Close(untitled);
+    WindowHandle late = fx.desktop.Open(kFrame, kUntitled);
+    WindowHandle blank = fx.desktop.Open(kFrame, "");
+    Tick();
+    Tick();
+    EXPECT_TRUE(kills.empty());
+    fx.desktop.SetCaption(late, "Offer - Microsoft Internet Explorer");
+    Tick();
+    EXPECT_EQ(fx.desktop.Posted(), std::vector<WindowHandle>{late});
+    EXPECT_TRUE(fx.desktop.IsWindow(blank));
+}
+
+TEST_F(ProcessWatcherTest, WithAnEmptyKnownListEveryFrameIsACandidate) {
+    WindowHandle a = fx.desktop.Open(kFrame, "A");
+    WindowHandle b = fx.desktop.Open(kFrame, "B");
+    Tick();  // killing never started: no known list at all
+    EXPECT_EQ(fx.desktop.Posted(), (std::vector<WindowHandle>{b, a}));
+}
+
+TEST_F(ProcessWatcherTest, ExclusionMatchesAPrefixInAnyCaseAndMakesAllFramesKnown) {
+    struct Case {
+        std::string entry;
+        std::string url;
+        bool spared;
+    } cases[] = {
+        {"http://good.example", "HTTP://GOOD.example/page", true},
+        {"http://good.example", "http://good.example", true},
+        {"http://good.example/", "http://good.example", false},      // shorter than the entry
+        {"http://good.example", "http://www.good.example/x", false},  // one more label in front
+        {"", "http://anything", true},                                 // empty entry matches all
+        {"", "", true},
+    };
+    for (const Case& c : cases) {
+        EngineFixture fx2;
+        std::vector<Kill> got;
+        ProcessWatcher w(fx2.engine.ports.Watcher(), [&](WindowHandle h, const std::string& u) { got.push_back({h, u}); });
+        fx2.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", c.entry);
+        w.LoadExcludeList();
+        WindowHandle main = fx2.desktop.Open(kFrame, "Main");
+        w.RefreshKnownList();
+        WindowHandle popup = fx2.desktop.Open(kFrame, "Popup");
+        fx2.SetLastUrl(c.url);
+        w.m_oTmrProcessWatcher_TimerFired(0);
+        EXPECT_EQ(got.empty(), c.spared) << c.entry << " vs " << c.url;
+        if (c.spared) {
+            EXPECT_EQ(w.KnownList()->Items(), (std::vector<WindowHandle>{popup, main}));
+        }
+    }
+}
+
+TEST_F(ProcessWatcherTest, StartPageComesFirstAndTheListStopsAtTheFirstGap) {
+    fx.store.SetText(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page", "http://home.example");
+    for (const char* n : {"0", "1", "3"}) {
+        fx.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), n, std::string("site") + n);
+    }
+    watcher.LoadExcludeList();
+    EXPECT_EQ(watcher.ExcludeList().Items(), (std::vector<std::string>{"http://home.example", "site0", "site1"}));
+}
+
+TEST_F(ProcessWatcherTest, AnExcludeValueWithoutDataRepeatsTheTextBeforeIt) {
+    fx.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", "keep");
+    fx.store.SetRaw(schema::kStoreRoot, std::string(schema::kExcludeKey), "1", RawValue{kRegSz, ""});
+    watcher.LoadExcludeList();
+    EXPECT_EQ(watcher.ExcludeList().Items(), (std::vector<std::string>{"keep", "keep"}));
+    fx.store.SetRaw(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page", RawValue{kRegSz, ""});
+    watcher.LoadExcludeList();
+    EXPECT_EQ(watcher.ExcludeList().Item(1), "");  // an empty start page spares everything
+}
+
+TEST_F(ProcessWatcherTest, WithoutLastUrlTheLatestNavigationOrEmptyIsUsed) {
+    watcher.RefreshKnownList();
+    WindowHandle a = fx.desktop.Open(kFrame, "A", /*closesOnRequest=*/true);
+    Tick();
+    EXPECT_EQ(kills, (std::vector<Kill>{{a, ""}}));
+    EXPECT_EQ(fx.Log(), "\r\n");
+    fx.desktop.DeliverPostedCloses();
+    watcher.SetCurrentURL("http://from.navigate");
+    WindowHandle b = fx.desktop.Open(kFrame, "B");
+    Tick();
+    EXPECT_EQ(kills.back(), (Kill{b, "http://from.navigate"}));
+}
+
+TEST_F(ProcessWatcherTest, AStubbornWindowIsAskedEveryTickButReportedOnce) {
+    watcher.RefreshKnownList();
+    fx.SetLastUrl("u");
+    WindowHandle stubborn = fx.desktop.Open(kFrame, "S", /*closesOnRequest=*/false);
+    for (int i = 0; i < 3; ++i) {
+        Tick();
+        fx.desktop.DeliverPostedCloses();
+    }
+    EXPECT_EQ(fx.desktop.CloseRequests(stubborn), 3);
+    EXPECT_EQ(kills.size(), 1u);
+    EXPECT_EQ(fx.Log(), "u\r\n");
+
+    // Two of them alternate as the last killed window, so both are reported every tick.
+    WindowHandle other = fx.desktop.Open(kFrame, "T", /*closesOnRequest=*/false);
+    Tick();
+    Tick();
+    EXPECT_EQ(kills.size(), 5u);
+    EXPECT_EQ(fx.desktop.CloseRequests(other), 2);
+}
+
+TEST_F(ProcessWatcherTest, ACandidateThatVanishesBeforeItsTurnIsSkipped) {
+    watcher.RefreshKnownList();
+    WindowHandle first = fx.desktop.Open(kFrame, "first");
+    WindowHandle second = fx.desktop.Open(kFrame, "second");
+    // While the tick lets messages run after closing the topmost frame, the other one goes away.
+    fx.pump.Post([&] { fx.desktop.Close(first); });
+    Tick();
+    EXPECT_EQ(kills, (std::vector<Kill>{{second, ""}}));
+}
+
+TEST_F(ProcessWatcherTest, ANestedTickReturnsAtOnceAndTheCandidatesBelongToTheRunningTick) {
+    watcher.RefreshKnownList();
+    WindowHandle a = fx.desktop.Open(kFrame, "A");
+    WindowHandle b = fx.desktop.Open(kFrame, "B");
+    fx.pump.Post([&] {
+        Tick();                       // busy: returns at once
+        watcher.RefreshKnownList();   // a nested start does not change this tick's candidates
+    });
+    Tick();
+    EXPECT_EQ(fx.desktop.Posted(), (std::vector<WindowHandle>{b, a}));
+    EXPECT_EQ(kills.size(), 2u);
+}
+
+TEST_F(ProcessWatcherTest, TheReportTextIsTakenAtTheStartOfTheTick) {
+    watcher.RefreshKnownList();
+    fx.SetLastUrl("at start");
+    WindowHandle a = fx.desktop.Open(kFrame, "A");
+    WindowHandle b = fx.desktop.Open(kFrame, "B");
+    fx.pump.Post([&] { watcher.SetCurrentURL("http://excluded.example/x"); });
+    Exclude({"http://excluded.example"});
+    Tick();
+    // The first kill lets the navigation run; the second candidate is then tested against the new URL.
+    EXPECT_EQ(kills, (std::vector<Kill>{{b, "at start"}}));
+    EXPECT_TRUE(fx.desktop.IsWindow(a));
+}
+
+TEST_F(ProcessWatcherTest, AFailingTickShowsOneBoxAndTheNextTickRunsNormally) {
+    fx.desktop.Open(kFrame, "A");
+    fx.desktop.classNameError = AutomationError(5, "");
+    Tick();
+    ASSERT_EQ(fx.box.shown.size(), 2u);
+    EXPECT_EQ(fx.box.shown[0].title, "Get Running Browser List");
+    EXPECT_EQ(fx.box.shown[0].text, "Error: 5 Description: Invalid procedure call or argument");
+    EXPECT_EQ(fx.box.shown[1].title, "m_oTmrProcessWatcher_TimerFired");
+    EXPECT_EQ(fx.box.shown[1].text, "Error: 91 Description: Object variable or With block variable not set");
+    fx.desktop.classNameError.reset();
+    Tick();
+    EXPECT_EQ(fx.box.shown.size(), 2u);
+    EXPECT_EQ(kills.size(), 1u);
+}
+
+TEST_F(ProcessWatcherTest, ALogThatCannotBeOpenedStillReportsKills) {
+    fx.files.failOpen = true;
+    ProcessWatcher w(fx.engine.ports.Watcher(), [&](WindowHandle h, const std::string& u) { kills.push_back({h, u}); });
+    w.OpenLog();
+    EXPECT_EQ(w.LogFileName(), "C:\\Program Files\\Velmora\\ClosedWndLog.log");
+    fx.desktop.Open(kFrame, "A");
+    w.m_oTmrProcessWatcher_TimerFired(0);
+    EXPECT_EQ(kills.size(), 1u);
+}
+
+TEST_F(ProcessWatcherTest, TheLogIsEmptiedWhenOpened) {
+    fx.files.files[fx.files.exeFolder + "\\ClosedWndLog.log"] = "old line\r\n";
+    watcher.OpenLog();
+    EXPECT_EQ(fx.Log(), "");
+}
+
+}  // namespace
+}  // namespace velmora::engine
