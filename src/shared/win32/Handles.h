@@ -10,7 +10,7 @@ namespace velmora::win32 {
 // Owns a handle of one type; Traits says what "no handle" is and how it is released.
 template <typename Traits>
 class UniqueHandle {
-public:
+  public:
     using Type = typename Traits::Type;
 
     UniqueHandle() = default;
@@ -19,7 +19,8 @@ public:
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) Reset(other.Release());
+        if (this != &other)
+            Reset(other.Release());
         return *this;
     }
     ~UniqueHandle() { Reset(); }
@@ -31,7 +32,8 @@ public:
     Type Release() { return std::exchange(handle_, Traits::Invalid()); }
     void Reset(Type handle = Traits::Invalid()) {
         Type old = std::exchange(handle_, handle);
-        if (Traits::IsValid(old)) Traits::Close(old);
+        if (Traits::IsValid(old))
+            Traits::Close(old);
     }
     // For functions that return a handle through an out parameter; releases the one held first.
     Type* Put() {
@@ -39,7 +41,7 @@ public:
         return &handle_;
     }
 
-private:
+  private:
     Type handle_ = Traits::Invalid();
 };
 

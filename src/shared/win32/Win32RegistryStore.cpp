@@ -17,15 +17,20 @@ constexpr DWORD kClassBufferChars = 512;
 // A value that keeps growing between the size query and the read is given up after this many tries.
 constexpr int kMaxReadAttempts = 8;
 
+bool IsTextType(int32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
 class Win32RegistryKey final : public RegistryKey {
-public:
+  public:
     explicit Win32RegistryKey(UniqueHKey key) : key_(std::move(key)) {}
 
     std::optional<RawValue> QueryValue(const std::string& name) override {
         DWORD type = REG_NONE;
         DWORD size = 0;
         LONG status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
-        if (status != ERROR_SUCCESS) return std::nullopt;
+        if (status != ERROR_SUCCESS)
+            return std::nullopt;
         std::vector<BYTE> buffer;
         for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
             // One spare byte: a non-empty buffer even for an empty value, so the call never sees NULL data.
@@ -34,11 +39,13 @@ public:
             status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, buffer.data(), &got);
             if (status == ERROR_SUCCESS) {
                 // The reported size never exceeds the buffer; guard anyway, the data is untrusted.
-                if (got > buffer.size()) got = static_cast<DWORD>(buffer.size());
+                if (got > buffer.size())
+                    got = static_cast<DWORD>(buffer.size());
                 return RawValue{static_cast<int32_t>(type),
                                 std::string(reinterpret_cast<const char*>(buffer.data()), got)};
             }
-            if (status != ERROR_MORE_DATA) return std::nullopt;
+            if (status != ERROR_MORE_DATA)
+                return std::nullopt;
             // The value grew since the size query: got holds the new size.
             size = got > size ? got : size * 2 + 1;
         }
@@ -48,18 +55,30 @@ public:
     std::optional<std::string> QueryClass() override {
         char buffer[kClassBufferChars] = {};
         DWORD chars = kClassBufferChars;
-        LONG status = RegQueryInfoKeyA(key_.Get(), buffer, &chars, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS) return std::nullopt;
-        if (chars >= kClassBufferChars) chars = kClassBufferChars - 1;
+        LONG status = RegQueryInfoKeyA(key_.Get(), buffer, &chars, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS)
+            return std::nullopt;
+        if (chars >= kClassBufferChars)
+            chars = kClassBufferChars - 1;
         return std::string(buffer, chars);
     }
 
     bool SetValue(const std::string& name, const RawValue& value) override {
-        // Exactly the bytes of the data: the caller decides whether text carries a terminator.
+        // Exactly the bytes of the data: the caller decides whether text carries a terminator. The A function
+        // counts one byte more for text whose last byte is not NUL when the byte after it is NUL (as NT
+        // does), and a std::string always has a NUL there; a non-NUL byte after the data keeps the count
+        // exact.
+        const std::string& data = value.data;
+        std::string guarded;
+        const char* bytes = data.data();
+        if (IsTextType(value.type) && !data.empty() && data.back() != '\0') {
+            guarded.reserve(data.size() + 1);
+            guarded.append(data).push_back('\x01');
+            bytes = guarded.data();
+        }
         LONG status = RegSetValueExA(key_.Get(), name.c_str(), 0, static_cast<DWORD>(value.type),
-                                     reinterpret_cast<const BYTE*>(value.data.data()),
-                                     static_cast<DWORD>(value.data.size()));
+                                     reinterpret_cast<const BYTE*>(bytes), static_cast<DWORD>(data.size()));
         return status == ERROR_SUCCESS;
     }
 
@@ -67,16 +86,18 @@ public:
         return RegDeleteValueA(key_.Get(), name.c_str()) == ERROR_SUCCESS;
     }
 
-private:
+  private:
     UniqueHKey key_;
 };
 
 }  // namespace
 
-std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std::string& path, KeyAccess access) {
+std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std::string& path,
+                                                         KeyAccess access) {
     UniqueHKey key;
     REGSAM sam = access == KeyAccess::Read ? kReadAccess : kWriteAccess;
-    if (RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put()) != ERROR_SUCCESS) return nullptr;
+    if (RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put()) != ERROR_SUCCESS)
+        return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 
@@ -88,7 +109,8 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::CreateKey(RootKey root, const s
     std::string classText = keyClass;
     LONG status = RegCreateKeyExA(ToHkey(root), path.c_str(), 0, classText.data(), REG_OPTION_NON_VOLATILE,
                                   kWriteAccess, nullptr, key.Put(), &disposition);
-    if (status != ERROR_SUCCESS) return nullptr;
+    if (status != ERROR_SUCCESS)
+        return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 

@@ -5,7 +5,7 @@
 namespace velmora::win32 {
 
 class Win32RegistryStore final : public RegistryStore {
-public:
+  public:
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access) override;
     std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
                                            const std::string& keyClass) override;

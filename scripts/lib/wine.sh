@@ -1,0 +1,105 @@
+# Wine helpers for the test suites, the benchmarks and the demo. Source this file (bash); it sets no
+# options of the caller's shell.
+#
+#   wine_new_prefix <build-dir> <prefix-dir>
+#       Makes <prefix-dir> a fresh, ready Wine prefix and exports WINEPREFIX, HOME, WINEDEBUG, WINEARCH
+#       and WINEDLLOVERRIDES for it. The first call for a build folder boots a template prefix in
+#       <build-dir>/wine/template (wineboot -i, then waits for the server; null graphics driver, no audio)
+#       under a lock, so suites started at the same time boot it once; every call then copies the
+#       template (about a second). Any old <prefix-dir> is removed first. Returns non-zero on failure.
+#
+#   wine_run <seconds> <output-file> <program> [arguments...]
+#       Runs a Windows program with wine64 in the current WINEPREFIX, stdout and stderr to <output-file>,
+#       ended after <seconds>. Returns the program's exit code (124 when the time ran out).
+#
+#   wine_cmd <seconds> <command> [arguments...]
+#       Runs one of Wine's own programs (reg, regedit, regsvr32...) the same way, output to
+#       $WINEPREFIX/wine-cmd.log.
+#
+#   wine_end [seconds]
+#       Ends the wineserver of the current WINEPREFIX: waits up to <seconds> (default 30) for its
+#       programs to finish, then kills it. Call it when a run is done, also after a failure.
+#
+# WINE64 and WINESERVER may be set to other binaries; the defaults are Debian's wine64 paths.
+
+: "${WINE64:=/usr/lib/wine/wine64}"
+: "${WINESERVER:=/usr/lib/wine/wineserver}"
+
+_wine_export_env() {
+    # $1: prefix dir
+    export WINEPREFIX="$1"
+    export HOME="$1.home"
+    export WINEDEBUG=-all
+    export WINEARCH=win64
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    mkdir -p "$HOME"
+}
+
+_wine_boot_template() {
+    # $1: template dir. Runs in a subshell so the caller's environment stays as it was.
+    (
+        local template="$1"
+        rm -rf "$template" "$template.home"
+        _wine_export_env "$template"
+        timeout 120 "$WINE64" wineboot -i >"$template.boot.log" 2>&1 || exit 1
+        # wineboot returns before the prefix is ready.
+        timeout 60 "$WINESERVER" -w || "$WINESERVER" -k
+        local reg="$template.home/settings.reg"
+        # Without a display, top-level windows need the null driver; no audio device either.
+        printf '%s\r\n' 'REGEDIT4' '' \
+            '[HKEY_CURRENT_USER\Software\Wine\Drivers]' '"Graphics"="null"' '"Audio"=""' '' >"$reg"
+        timeout 60 "$WINE64" regedit /S "$(winepath_of "$reg")" >>"$template.boot.log" 2>&1 || exit 1
+        # The registry reaches the disk when the server ends.
+        timeout 60 "$WINESERVER" -w || "$WINESERVER" -k
+        grep -q '"Graphics"="null"' "$template/user.reg" || exit 1
+        touch "$template.ready"
+    )
+}
+
+# Unix path to the Z: drive path Wine sees (Z: is the Unix root in every prefix).
+winepath_of() {
+    local path
+    path="$(readlink -f "$1")"
+    printf 'Z:%s' "${path//\//\\}"
+}
+
+wine_new_prefix() {
+    local build="$1" prefix="$2"
+    if [[ -z "$build" || -z "$prefix" ]]; then
+        echo "wine_new_prefix: usage: wine_new_prefix <build-dir> <prefix-dir>" >&2
+        return 2
+    fi
+    mkdir -p "$build/wine" || return 1
+    local template
+    template="$(readlink -f "$build/wine")/template"
+    (
+        flock 9
+        if [[ ! -e "$template.ready" ]]; then
+            echo "wine: booting a template prefix in $template" >&2
+            _wine_boot_template "$template" || { echo "wine: template boot failed, see $template.boot.log" >&2; exit 1; }
+        fi
+    ) 9>"$build/wine/template.lock" || return 1
+    mkdir -p "$(dirname "$prefix")" || return 1
+    prefix="$(readlink -f "$(dirname "$prefix")")/$(basename "$prefix")"
+    rm -rf "$prefix" "$prefix.home"
+    cp -a "$template" "$prefix" || return 1
+    _wine_export_env "$prefix"
+}
+
+wine_run() {
+    local seconds="$1" output="$2"
+    shift 2
+    timeout "$seconds" "$WINE64" "$@" >"$output" 2>&1
+}
+
+wine_cmd() {
+    local seconds="$1"
+    shift
+    timeout "$seconds" "$WINE64" "$@" >>"$WINEPREFIX/wine-cmd.log" 2>&1
+}
+
+wine_end() {
+    local seconds="${1:-30}"
+    [[ -n "$WINEPREFIX" ]] || return 0
+    timeout "$seconds" "$WINESERVER" -w || "$WINESERVER" -k
+}
