@@ -1,0 +1,458 @@
+// The keyboard-hook library alone, the pause key end to end through the real engine, and the start and
+// close of the configuration manager in the "RunOnly" mode. KTKBDHK.DLL and OspryconStandin.exe are
+// expected beside this test program (or in the folder VELMORA_WINE_BIN names); Ospry.exe registered.
+#include "shared/win32/WinInclude.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Automation.h"
+#include "shared/win32/Handles.h"
+
+namespace {
+
+using velmora::win32::UniqueHKey;
+using velmora::win32::UniqueHwnd;
+using velmora::win32::UniqueKernelHandle;
+using velmora::winetest::CallByName;
+using velmora::winetest::ComPtr;
+using velmora::winetest::LongArg;
+using velmora::winetest::LongRefArg;
+using velmora::winetest::NowMs;
+
+constexpr UINT kHookedMessage = WM_APP + 0x42;
+constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
+constexpr wchar_t kEngineProgId[] = L"Ospry.PopupController";
+constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+constexpr wchar_t kStandinExe[] = L"OspryconStandin.exe";
+constexpr wchar_t kStandinLog[] = L"OspryconStandin.log";
+constexpr char kBrowserFrameClass[] = "IEFrame";
+constexpr char kRecorderClass[] = "VelmoraKeystrokeRecorder";
+enum : DISPID { kEventKilled = 1, kEventStarted = 2, kEventStopped = 3, kEventPaused = 4 };
+constexpr LONG kBrowserClient = 1;
+constexpr LONG kConfigManagerClient = 2;
+
+// Lets the thread's messages (window messages and incoming COM calls) run until done() or the time is up.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const double end = NowMs() + timeoutMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        const double left = end - NowMs();
+        if (left <= 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min(left, 20.0)) + 1, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+// Key transitions typed from another thread, as from another application, while this thread pumps.
+void TypeKeys(const std::vector<INPUT>& inputs) {
+    std::thread typist([inputs] {
+        std::vector<INPUT> copy = inputs;
+        SendInput(static_cast<UINT>(copy.size()), copy.data(), sizeof(INPUT));
+    });
+    PumpUntil([] { return false; }, 50);
+    typist.join();
+}
+
+INPUT KeyInput(WORD vk, bool up, bool extended) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+    return input;
+}
+
+std::vector<INPUT> PressAndRelease(WORD vk, bool extended = false) {
+    return {KeyInput(vk, false, extended), KeyInput(vk, true, extended)};
+}
+
+// A window that records the second parameter of every hooked message it receives.
+class KeystrokeRecorder {
+public:
+    KeystrokeRecorder() {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kRecorderClass;
+        RegisterClassA(&windowClass);
+        window_.Reset(CreateWindowExA(0, kRecorderClass, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                      windowClass.hInstance, nullptr));
+        SetWindowLongPtrA(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    HWND Handle() const { return window_.Get(); }
+    const std::vector<uint32_t>& Keystrokes() const { return keystrokes_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<KeystrokeRecorder*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message == kHookedMessage && self != nullptr) {
+            self->keystrokes_.push_back(static_cast<uint32_t>(lParam));
+            return 0;
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+    UniqueHwnd window_;
+    std::vector<uint32_t> keystrokes_;
+};
+
+std::wstring BinaryPath(const wchar_t* file) {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"VELMORA_WINE_BIN", folder, MAX_PATH);
+    const std::wstring beside = velmora::winetest::ExeFolder() + file;
+    if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES || length == 0 || length >= MAX_PATH) {
+        return beside;
+    }
+    return std::wstring(folder) + L"\\" + file;
+}
+
+// The library's two functions, from the file beside the test program.
+class HookLibrary {
+public:
+    HookLibrary() : module_(LoadLibraryW(BinaryPath(L"KTKBDHK.DLL").c_str())) {
+        if (module_ == nullptr) return;
+        hook_ = reinterpret_cast<Hook>(reinterpret_cast<void*>(GetProcAddress(module_, "HookKeyboard")));
+        unhook_ = reinterpret_cast<Unhook>(reinterpret_cast<void*>(GetProcAddress(module_, "UnhookKeyboard")));
+    }
+    HookLibrary(const HookLibrary&) = delete;
+    HookLibrary& operator=(const HookLibrary&) = delete;
+    ~HookLibrary() {
+        if (unhook_ != nullptr) unhook_();
+        if (module_ != nullptr) FreeLibrary(module_);
+    }
+    bool Loaded() const { return hook_ != nullptr && unhook_ != nullptr; }
+    void HookKeyboard(HWND window, UINT message) { hook_(window, message); }
+    void UnhookKeyboard() { unhook_(); }
+
+private:
+    using Hook = BOOL(WINAPI*)(HWND, UINT);
+    using Unhook = BOOL(WINAPI*)();
+    HMODULE module_;
+    Hook hook_ = nullptr;
+    Unhook unhook_ = nullptr;
+};
+
+struct KeystrokeCase {
+    const char* name;
+    WORD vk;
+    bool extended;
+};
+
+class KeyboardHookLibraryTest : public ::testing::TestWithParam<KeystrokeCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(library_.Loaded()) << "KTKBDHK.DLL with both functions beside the test"; }
+    HookLibrary library_;
+};
+
+TEST_P(KeyboardHookLibraryTest, DeliversKeyDownAndUpInKeystrokeFormat) {
+    const KeystrokeCase& key = GetParam();
+    KeystrokeRecorder recorder;
+    library_.HookKeyboard(recorder.Handle(), kHookedMessage);
+    TypeKeys(PressAndRelease(key.vk, key.extended));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Keystrokes().size() >= 2; }, 3000));
+
+    const uint32_t scanCode = MapVirtualKeyW(key.vk, MAPVK_VK_TO_VSC);
+    const uint32_t down = recorder.Keystrokes()[0];
+    const uint32_t up = recorder.Keystrokes()[1];
+    for (uint32_t keystroke : {down, up}) {
+        EXPECT_EQ(keystroke & 0xFFFFu, 1u) << std::hex << keystroke;
+        EXPECT_EQ((keystroke >> 16) & 0xFFu, scanCode) << std::hex << keystroke;
+        EXPECT_EQ((keystroke >> 24) & 1u, key.extended ? 1u : 0u) << std::hex << keystroke;
+    }
+    EXPECT_EQ(down >> 30, 0u) << "key going down, not down before: " << std::hex << down;
+    EXPECT_EQ(up >> 30, 3u) << "key going up, down before: " << std::hex << up;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyboardHookLibraryTest,
+                         ::testing::Values(KeystrokeCase{"F8", VK_F8, false},
+                                           KeystrokeCase{"Shift", VK_SHIFT, false},
+                                           KeystrokeCase{"RightArrow", VK_RIGHT, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyboardHookLibrary, SecondHookReplacesTheFirstAndUnhookEndsDelivery) {
+    HookLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    library.UnhookKeyboard();  // without a hook: harmless
+    KeystrokeRecorder first;
+    KeystrokeRecorder second;
+    library.HookKeyboard(first.Handle(), kHookedMessage);
+    library.HookKeyboard(second.Handle(), kHookedMessage);
+    TypeKeys(PressAndRelease(VK_F9));
+    ASSERT_TRUE(PumpUntil([&] { return second.Keystrokes().size() >= 2; }, 3000));
+    PumpFor(200);
+    EXPECT_TRUE(first.Keystrokes().empty());
+
+    library.UnhookKeyboard();
+    const size_t before = second.Keystrokes().size();
+    TypeKeys(PressAndRelease(VK_F9));
+    PumpFor(500);
+    EXPECT_EQ(second.Keystrokes().size(), before);
+    EXPECT_TRUE(first.Keystrokes().empty());
+}
+
+// One value of the settings store, put back as it was when the test ends.
+class ScopedSetting {
+public:
+    ScopedSetting(const wchar_t* name, const wchar_t* value) : name_(name) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key_.Put(),
+                        nullptr);
+        DWORD type = 0;
+        DWORD bytes = 0;
+        if (RegQueryValueExW(key_.Get(), name, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
+            saved_.resize(bytes);
+            RegQueryValueExW(key_.Get(), name, nullptr, &type, saved_.data(), &bytes);
+            savedType_ = type;
+            hadValue_ = true;
+        }
+        if (value == nullptr) {
+            RegDeleteValueW(key_.Get(), name);
+        } else {
+            RegSetValueExW(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                           static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+        }
+    }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+    ~ScopedSetting() {
+        if (hadValue_) {
+            RegSetValueExW(key_.Get(), name_.c_str(), 0, savedType_, saved_.data(), static_cast<DWORD>(saved_.size()));
+        } else {
+            RegDeleteValueW(key_.Get(), name_.c_str());
+        }
+    }
+
+private:
+    std::wstring name_;
+    UniqueHKey key_;
+    bool hadValue_ = false;
+    DWORD savedType_ = REG_SZ;
+    std::vector<BYTE> saved_;
+};
+
+// A process of this Wine session by its file name, opened to wait for its end; empty when none runs.
+UniqueKernelHandle OpenProcessNamed(const wchar_t* exeName) {
+    UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry)) return {};
+    do {
+        if (lstrcmpiW(entry.szExeFile, exeName) == 0) {
+            return UniqueKernelHandle(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        }
+    } while (Process32NextW(snapshot.Get(), &entry));
+    return {};
+}
+
+// A browser frame as the toolbar's host window: the engine counts these when a toolbar releases.
+UniqueHwnd CreateBrowserFrame(const char* caption) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kBrowserFrameClass;
+    RegisterClassA(&windowClass);
+    return UniqueHwnd(CreateWindowExA(0, kBrowserFrameClass, caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                      nullptr, windowClass.hInstance, nullptr));
+}
+
+LONG HandleArg(HWND window) { return static_cast<LONG>(reinterpret_cast<intptr_t>(window)); }
+
+// One client of the engine, as the toolbar or the configuration manager connects.
+class EngineClient {
+public:
+    EngineClient()
+        : events_([this](DISPID event, const DISPPARAMS&) { received_.push_back({event, NowMs()}); }) {}
+
+    HRESULT Connect(HWND window, LONG type) {
+        window_ = window;
+        HRESULT hr = velmora::winetest::CreateByProgId(kEngineProgId, controller_);
+        if (FAILED(hr)) return hr;
+        velmora::winetest::Variant popup;
+        hr = CallByName(controller_.Get(), L"PopupInstance", DISPATCH_METHOD,
+                        {LongArg(HandleArg(window)), LongArg(0), LongRefArg(&type)}, popup.Put());
+        if (FAILED(hr)) return hr;
+        popup_ = popup.ToDispatch();
+        return popup_ ? events_.Subscribe(popup_.Get()) : E_NOINTERFACE;
+    }
+    HRESULT Call(const wchar_t* member) {
+        return CallByName(popup_.Get(), member, DISPATCH_METHOD, {}, nullptr);
+    }
+    bool ConfigStatus() {
+        velmora::winetest::Variant status;
+        LONG value = 0;
+        return SUCCEEDED(CallByName(controller_.Get(), L"ConfigStatus", DISPATCH_PROPERTYGET, {}, status.Put())) &&
+               status.ToLong(value) && value != 0;
+    }
+    // Gives the client back; the engine may end inside this call, so its result is not looked at.
+    void Release(LONG type) {
+        events_.Unsubscribe();
+        CallByName(controller_.Get(), L"Release", DISPATCH_METHOD,
+                   {LongArg(HandleArg(window_)), LongArg(0), LongRefArg(&type)}, nullptr);
+        popup_.Reset();
+        controller_.Reset();
+    }
+    // When the event first arrived after from, or a negative time when it did not.
+    double EventTime(DISPID event, double from = 0) const {
+        for (const auto& [id, at] : received_) {
+            if (id == event && at >= from) return at;
+        }
+        return -1;
+    }
+    bool WaitForEvent(DISPID event, DWORD timeoutMs, double from = 0) {
+        return PumpUntil([&] { return EventTime(event, from) >= 0; }, timeoutMs);
+    }
+
+private:
+    struct Event {
+        DISPID id;
+        double at;
+    };
+    HWND window_ = nullptr;
+    std::vector<Event> received_;
+    velmora::winetest::EventSubscription events_;
+    ComPtr<IDispatch> controller_;
+    ComPtr<IDispatch> popup_;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(EngineTest, PauseKeyPausesTheStartedKillerForThePauseInterval) {
+    ScopedSetting pauseKey(L"Pause Key", L"Shift");
+    ScopedSetting pause(L"txtPause", L"1000");
+    ScopedSetting startup(L"Startup", L"Manual");
+    KeystrokeRecorder window;
+    EngineClient client;
+    ASSERT_HRESULT_SUCCEEDED(client.Connect(window.Handle(), kConfigManagerClient));
+    ASSERT_HRESULT_SUCCEEDED(client.Call(L"StartKiller"));
+    ASSERT_TRUE(client.WaitForEvent(kEventStarted, 3000));
+
+    // Another key leaves the killer running.
+    TypeKeys(PressAndRelease(VK_F8));
+    PumpFor(500);
+    EXPECT_LT(client.EventTime(kEventPaused), 0);
+
+    TypeKeys(PressAndRelease(VK_SHIFT));
+    ASSERT_TRUE(client.WaitForEvent(kEventPaused, 3000)) << "no Paused after Shift";
+    const double paused = client.EventTime(kEventPaused);
+    ASSERT_TRUE(client.WaitForEvent(kEventStarted, 5000, paused)) << "no Started after the pause";
+    EXPECT_GE(client.EventTime(kEventStarted, paused) - paused, 900.0) << "the pause ended early";
+
+    UniqueKernelHandle engine = OpenProcessNamed(kEngineExe);
+    client.Release(kConfigManagerClient);
+    if (engine) {
+        EXPECT_EQ(WaitForSingleObject(engine.Get(), 5000), WAIT_OBJECT_0) << "engine still running";
+    }
+}
+
+// The stand-in copied into a folder of this run and registered from there, so its log is this run's own.
+class RegisteredStandin {
+public:
+    RegisteredStandin() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + L"velmora-standin-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        exe_ = folder_ + L"\\" + kStandinExe;
+        log_ = folder_ + L"\\" + kStandinLog;
+        DeleteFileW(log_.c_str());
+        registered_ = CopyFileW(BinaryPath(kStandinExe).c_str(), exe_.c_str(), FALSE) && Run(L"/RegServer") == 0;
+    }
+    RegisteredStandin(const RegisteredStandin&) = delete;
+    RegisteredStandin& operator=(const RegisteredStandin&) = delete;
+    ~RegisteredStandin() {
+        Run(L"/UnregServer");
+        DeleteFileW(exe_.c_str());
+        DeleteFileW(log_.c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    bool Registered() const { return registered_; }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        UniqueKernelHandle file(CreateFileW(log_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+        if (!file) return lines;
+        char buffer[4096];
+        DWORD read = 0;
+        std::string text;
+        while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = text.find("\r\n", start);
+            lines.push_back(text.substr(start, end - start));
+            start = end == std::string::npos ? text.size() : end + 2;
+        }
+        return lines;
+    }
+    bool WaitForLine(const std::string& line, DWORD timeoutMs) const {
+        return PumpUntil(
+            [&] {
+                const auto lines = LogLines();
+                return std::find(lines.begin(), lines.end(), line) != lines.end();
+            },
+            timeoutMs);
+    }
+
+private:
+    DWORD Run(const wchar_t* option) {
+        std::wstring commandLine = L"\"" + exe_ + L"\" " + option;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process)) {
+            return 1;
+        }
+        UniqueKernelHandle thread(process.hThread);
+        UniqueKernelHandle handle(process.hProcess);
+        DWORD code = 1;
+        if (WaitForSingleObject(handle.Get(), 10000) == WAIT_OBJECT_0) GetExitCodeProcess(handle.Get(), &code);
+        return code;
+    }
+
+    std::wstring folder_;
+    std::wstring exe_;
+    std::wstring log_;
+    bool registered_ = false;
+};
+
+TEST_F(EngineTest, RunOnlyStartsTheConfigurationManagerWithTheFirstBrowserAndClosesItWithTheLast) {
+    RegisteredStandin standin;
+    ASSERT_TRUE(standin.Registered()) << "OspryconStandin.exe beside the test, registered with /RegServer";
+    ScopedSetting startup(L"Startup", nullptr);  // missing: "RunOnly"
+    ScopedSetting stopPop(L"chkStopPop", L"True");
+    UniqueHwnd frame = CreateBrowserFrame("Velmora launcher test - Microsoft Internet Explorer");
+    EngineClient toolbar;
+    ASSERT_HRESULT_SUCCEEDED(toolbar.Connect(frame.Get(), kBrowserClient));
+
+    ASSERT_TRUE(standin.WaitForLine("ConfigInstance 2", 10000)) << "the configuration manager was not started";
+    EXPECT_TRUE(toolbar.ConfigStatus()) << "the configuration manager did not connect back";
+    UniqueKernelHandle engine = OpenProcessNamed(kEngineExe);
+    UniqueKernelHandle manager = OpenProcessNamed(kStandinExe);
+    ASSERT_TRUE(engine && manager);
+
+    toolbar.Release(kBrowserClient);
+    EXPECT_TRUE(standin.WaitForLine("ReleaseConfig", 10000)) << "the configuration manager was not closed";
+    EXPECT_EQ(WaitForSingleObject(manager.Get(), 10000), WAIT_OBJECT_0) << "configuration manager still running";
+    EXPECT_EQ(WaitForSingleObject(engine.Get(), 10000), WAIT_OBJECT_0) << "engine still running";
+    const auto lines = standin.LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ConfigInstance 2"), 1);
+}
+
+}  // namespace
