@@ -8,6 +8,7 @@ WindowHandle FakeDesktop::Open(const std::string& className, const std::string& 
     WindowHandle handle = next_;
     next_ += 0x10;
     windows_.insert(windows_.begin(), Window{handle, className, caption, 0, closesOnRequest});
+    indexDirty_ = true;
     return handle;
 }
 
@@ -17,11 +18,22 @@ void FakeDesktop::SetCaption(WindowHandle window, const std::string& caption) {
 
 void FakeDesktop::Close(WindowHandle window) {
     std::erase_if(windows_, [&](const Window& w) { return w.handle == window; });
+    indexDirty_ = true;
+}
+
+size_t FakeDesktop::IndexOf(WindowHandle window) {
+    if (indexDirty_) {
+        index_.clear();
+        for (size_t i = 0; i < windows_.size(); ++i) index_[windows_[i].handle] = i;
+        indexDirty_ = false;
+    }
+    auto it = index_.find(window);
+    return it == index_.end() ? windows_.size() : it->second;
 }
 
 FakeDesktop::Window* FakeDesktop::Find(WindowHandle window) {
-    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.handle == window; });
-    return it == windows_.end() ? nullptr : &*it;
+    size_t i = IndexOf(window);
+    return i < windows_.size() ? &windows_[i] : nullptr;
 }
 
 int FakeDesktop::CloseRequests(WindowHandle window) const {
@@ -39,9 +51,8 @@ void FakeDesktop::DeliverPostedCloses() {
 WindowHandle FakeDesktop::FirstTopLevel() { return windows_.empty() ? 0 : windows_.front().handle; }
 
 WindowHandle FakeDesktop::NextBelow(WindowHandle window) {
-    auto it = std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.handle == window; });
-    if (it == windows_.end() || ++it == windows_.end()) return 0;
-    return it->handle;
+    size_t i = IndexOf(window);
+    return i + 1 < windows_.size() ? windows_[i + 1].handle : 0;
 }
 
 std::string FakeDesktop::ClassName(WindowHandle window, size_t maxChars) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/WindowSystem.h"
@@ -44,7 +45,11 @@ public:
     std::optional<AutomationError> classNameError;
 
 private:
+    size_t IndexOf(WindowHandle window);
+
     std::vector<Window> windows_;  // topmost first
+    std::unordered_map<WindowHandle, size_t> index_;  // rebuilt after every change of windows_
+    bool indexDirty_ = true;
     std::vector<WindowHandle> posted_;
     std::vector<WindowHandle> pendingCloses_;
     WindowHandle next_ = 0x10010;
