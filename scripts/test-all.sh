@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both flavours and runs every test: the native unit tests (plain and
+# under AddressSanitizer/UBSan) and every Wine suite. Exits non-zero when anything fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+logs="$root/build/test-logs"
+
+scripts/install-deps.sh || exit 1
+rm -rf "$logs" && mkdir -p "$logs"
+
+step() { echo; echo "=== $*"; }
+failed_steps=()
+
+build() {
+    local preset=$1
+    step "build $preset"
+    cmake --preset "$preset" >"$logs/configure-$preset.log" 2>&1 &&
+        cmake --build --preset "$preset" -j2 >"$logs/build-$preset.log" 2>&1 || {
+        tail -n 40 "$logs/configure-$preset.log" "$logs/build-$preset.log" 2>/dev/null
+        return 1
+    }
+}
+
+# Runs one GoogleTest program (native) and keeps its output for the totals.
+run_native() {
+    local name=$1 binary=$2
+    step "$name"
+    "$binary" --gtest_brief=1 2>&1 | tee "$logs/$name.gtest.log"
+    return "${PIPESTATUS[0]}"
+}
+
+if build native; then
+    run_native unit "build/native/tests/unit/velmora_unit_tests" || failed_steps+=(unit)
+else
+    failed_steps+=(build-native)
+fi
+
+if build native-sanitize; then
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        run_native unit-sanitized "build/native-sanitize/tests/unit/velmora_unit_tests" || failed_steps+=(unit-sanitized)
+else
+    failed_steps+=(build-native-sanitize)
+fi
+
+if build windows; then
+    for suite in tests/wine/*/run.sh; do
+        name="wine-$(basename "$(dirname "$suite")")"
+        step "$name"
+        bash "$suite" "$root/build/windows" 2>&1 | tee "$logs/$name.gtest.log"
+        [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=("$name")
+    done
+else
+    failed_steps+=(build-windows)
+fi
+
+# Totals over every GoogleTest run: "[  PASSED  ] N tests." and "[  FAILED  ] N tests, listed below:".
+passed=$(cat "$logs"/*.gtest.log 2>/dev/null | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' | awk '{s+=$1} END {print s+0}')
+failed=$(cat "$logs"/*.gtest.log 2>/dev/null | sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below.*/\1/p' | awk '{s+=$1} END {print s+0}')
+
+echo
+if [ ${#failed_steps[@]} -ne 0 ]; then
+    echo "Failed steps: ${failed_steps[*]}"
+    [ "$failed" -eq 0 ] && failed=${#failed_steps[@]}
+fi
+echo "Total: $passed passed, $failed failed"
+[ ${#failed_steps[@]} -eq 0 ]
