@@ -25,6 +25,8 @@ using velmora::winetest::ComPtr;
 using velmora::winetest::LongArg;
 using velmora::winetest::LongRefArg;
 using velmora::winetest::NowMs;
+using velmora::winetest::PumpFor;
+using velmora::winetest::PumpUntil;
 
 constexpr UINT kHookedMessage = WM_APP + 0x42;
 constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
@@ -38,33 +40,13 @@ enum : DISPID { kEventKilled = 1, kEventStarted = 2, kEventStopped = 3, kEventPa
 constexpr LONG kBrowserClient = 1;
 constexpr LONG kConfigManagerClient = 2;
 
-// Lets the thread's messages (window messages and incoming COM calls) run until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const double end = NowMs() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done()) return true;
-        const double left = end - NowMs();
-        if (left <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min(left, 20.0)) + 1, QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
-}
-
 // Key transitions typed from another thread, as from another application, while this thread pumps.
 void TypeKeys(const std::vector<INPUT>& inputs) {
     std::thread typist([inputs] {
         std::vector<INPUT> copy = inputs;
         SendInput(static_cast<UINT>(copy.size()), copy.data(), sizeof(INPUT));
     });
-    PumpUntil([] { return false; }, 50);
+    PumpFor(50);
     typist.join();
 }
 

@@ -155,6 +155,25 @@ void EventSubscription::Unsubscribe() {
     cookie_ = 0;
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const double end = NowMs() + timeoutMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        const double left = end - NowMs();
+        if (left <= 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min(left, 20.0)) + 1, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
 std::wstring ExeFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

@@ -20,6 +20,11 @@ using Microsoft::WRL::ComPtr;
 class Variant {
 public:
     Variant() { VariantInit(&value_); }
+    // A copy of an argument, by-reference values resolved.
+    explicit Variant(const VARIANT& source) {
+        VariantInit(&value_);
+        VariantCopyInd(&value_, const_cast<VARIANT*>(&source));
+    }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
     ~Variant() { VariantClear(&value_); }
@@ -72,6 +77,11 @@ private:
     ComPtr<IConnectionPoint> point_;
     DWORD cookie_ = 0;
 };
+
+// Lets the thread's messages (window messages and incoming COM calls) run until done() returns true or
+// the time is up; returns whether done() did.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+void PumpFor(DWORD ms);
 
 // The folder of the running executable, with a trailing backslash.
 std::wstring ExeFolder();

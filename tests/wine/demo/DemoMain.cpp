@@ -1,0 +1,244 @@
+// DemoBrowser.exe: plays a browser with its toolbar in front of the real engine. It opens a main frame,
+// connects to the engine as a toolbar does, listens to the killer's events, starts the killer and then
+// opens popups: one that gets its title late, one on an excluded site, and ordinary ones. It reports
+// which frames were closed and which were spared, shows the engine's log and lets the engine go.
+#include <cstdio>
+#include <string>
+
+#include "Automation.h"
+#include "DemoFrames.h"
+#include "DemoOutput.h"
+#include "DemoTexts.h"
+#include "shared/win32/Handles.h"
+
+namespace velmora::demo {
+
+namespace {
+
+using winetest::CallByName;
+using winetest::ComPtr;
+using winetest::LongArg;
+using winetest::LongRefArg;
+using winetest::PumpFor;
+using winetest::PumpUntil;
+using winetest::Variant;
+
+constexpr LONG kBrowserClient = 1;
+constexpr LONG kStarted = 1;
+enum : DISPID { kKilled = 1, kStartedEvent, kStoppedEvent, kPausedEvent, kResetEvent };
+
+// Written as the toolbar and the configuration manager write them: text values under HKCU.
+void WriteText(const wchar_t* keyPath, const wchar_t* name, const std::string& value) {
+    win32::UniqueHKey key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr) !=
+        ERROR_SUCCESS) {
+        Print("cannot open HKCU\\%s", Narrow(keyPath).c_str());
+        return;
+    }
+    const std::wstring text = Widen(value);
+    RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+void Navigate(const std::string& url) {
+    WriteText(texts::kStoreKey, texts::kLastUrl, url);
+    Print("Last_URL = %s", url.c_str());
+}
+
+void PrintEvent(DISPID event, const DISPPARAMS& params) {
+    static const char* const kNames[] = {"?", "Killed", "Started", "Stopped", "Paused", "Reset"};
+    const char* name = event >= kKilled && event <= kResetEvent ? kNames[event] : kNames[0];
+    if (event == kKilled && params.cArgs == 2) {
+        LONG hwnd = 0;
+        Variant(params.rgvarg[1]).ToLong(hwnd);
+        const std::string url = Narrow(Variant(params.rgvarg[0]).ToText());
+        Print("event    Killed(hwnd=0x%08lX, \"%s\")", static_cast<unsigned long>(hwnd), url.c_str());
+        return;
+    }
+    Print("event    %s", name);
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+    win32::UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, 0, nullptr));
+    if (!file) return "(cannot open the log: error " + std::to_string(GetLastError()) + ")\n";
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+    return text;
+}
+
+class Demo {
+public:
+    int Run();
+
+private:
+    bool Connect();
+    void StartKillerWhenStopped();
+    LONG Interval();
+    // Waits until the frame has been closed or the given number of watcher intervals has passed.
+    bool WaitForClose(const Frame& frame, int intervals);
+    void LateTitledPopup();
+    void ExcludedPopup();
+    void OrdinaryPopups();
+    int Summary();
+    void PrintLog();
+    void Disconnect();
+
+    Frames frames_;
+    Frame* home_ = nullptr;
+    ComPtr<IDispatch> controller_;
+    ComPtr<IDispatch> popup_;
+    winetest::EventSubscription events_{PrintEvent};
+    LONG interval_ = 1000;
+    Frame* late_ = nullptr;
+    Frame* excluded_ = nullptr;
+};
+
+LONG HandleArg(HWND window) { return static_cast<LONG>(reinterpret_cast<intptr_t>(window)); }
+
+bool Demo::Connect() {
+    HRESULT hr = winetest::CreateByProgId(texts::kEngineProgId, controller_);
+    if (FAILED(hr)) {
+        Print("cannot create Ospry.PopupController: 0x%08lX (is Ospry.exe registered?)", static_cast<unsigned long>(hr));
+        return false;
+    }
+    LONG type = kBrowserClient;
+    Variant popup;
+    hr = CallByName(controller_.Get(), L"PopupInstance", DISPATCH_METHOD,
+                    {LongArg(HandleArg(home_->window)), LongArg(0), LongRefArg(&type)}, popup.Put());
+    popup_ = popup.ToDispatch();
+    if (FAILED(hr) || !popup_) {
+        Print("PopupInstance failed: 0x%08lX", static_cast<unsigned long>(hr));
+        return false;
+    }
+    hr = events_.Subscribe(popup_.Get());
+    Print("connected as a toolbar; events %s", SUCCEEDED(hr) ? "subscribed" : "not available");
+    return true;
+}
+
+void Demo::StartKillerWhenStopped() {
+    Variant status;
+    LONG value = 0;
+    CallByName(popup_.Get(), L"CurrentStatus", DISPATCH_PROPERTYGET, {}, status.Put());
+    status.ToLong(value);
+    Print("CurrentStatus = %ld", static_cast<long>(value));
+    if (value != kStarted) CallByName(popup_.Get(), L"StartKiller", DISPATCH_METHOD, {}, nullptr);
+    interval_ = Interval();
+    Print("watcher interval %ld ms", static_cast<long>(interval_));
+}
+
+LONG Demo::Interval() {
+    Variant interval;
+    LONG value = 0;
+    CallByName(popup_.Get(), L"PopupKillerInterval", DISPATCH_PROPERTYGET, {}, interval.Put());
+    return interval.ToLong(value) && value > 0 ? value : 1000;
+}
+
+bool Demo::WaitForClose(const Frame& frame, int intervals) {
+    return PumpUntil([&] { return frame.closedAt >= 0; }, static_cast<DWORD>(interval_ * intervals));
+}
+
+void Demo::LateTitledPopup() {
+    Print("-- a popup whose caption has no page title yet");
+    Navigate(texts::kLateUrl);
+    late_ = &frames_.Open("late-title popup", texts::kLateUrl, texts::kUntitledCaption);
+    if (!WaitForClose(*late_, 3)) Print("still open while its caption is \"%s\"", texts::kUntitledCaption);
+    const std::string caption = std::string(texts::kLateTitle) + texts::kCaptionSuffix;
+    SetWindowTextA(late_->window, caption.c_str());
+    Print("caption  late-title popup  now \"%s\"", caption.c_str());
+    WaitForClose(*late_, 3);
+}
+
+void Demo::ExcludedPopup() {
+    Print("-- a popup on the excluded site %s", texts::kExcludedSite);
+    Navigate(texts::kExcludedUrl);
+    const std::string caption = std::string(texts::kExcludedTitle) + texts::kCaptionSuffix;
+    excluded_ = &frames_.Open("excluded popup", texts::kExcludedUrl, caption);
+    WaitForClose(*excluded_, 3);
+}
+
+void Demo::OrdinaryPopups() {
+    for (int i = 1; i <= texts::kOfferCount; ++i) {
+        Print("-- an ordinary popup");
+        const std::string url = texts::kOfferUrl + std::to_string(i) + ".html";
+        Navigate(url);
+        const std::string caption = texts::kOfferTitle + std::to_string(i) + texts::kCaptionSuffix;
+        WaitForClose(frames_.Open("offer " + std::to_string(i), url, caption), 3);
+    }
+}
+
+// Every popup but the excluded one is expected closed; the main frame stays.
+int Demo::Summary() {
+    Print("-- summary");
+    int unexpected = 0;
+    for (const auto& frame : frames_.All()) {
+        if (frame.get() == home_) continue;
+        const bool closed = frame->closedAt >= 0;
+        const bool expectClosed = frame.get() != excluded_;
+        Print("%-18s %-7s %s", frame->label.c_str(), closed ? "closed" : "spared", frame->url.c_str());
+        if (closed != expectClosed) ++unexpected;
+    }
+    if (home_->closedAt >= 0) ++unexpected;
+    Print("main frame %s", home_->closedAt >= 0 ? "closed (unexpected)" : "left open");
+    return unexpected;
+}
+
+void Demo::PrintLog() {
+    Variant name;
+    CallByName(popup_.Get(), L"LogFileName", DISPATCH_PROPERTYGET, {}, name.Put());
+    const std::wstring path = name.ToText();
+    Print("-- the engine's log %s", Narrow(path).c_str());
+    std::fputs(ReadWholeFile(path).c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void Demo::Disconnect() {
+    // Spared popups go first, so that the engine counts only the main frame and ends with this release.
+    for (const auto& frame : frames_.All()) {
+        if (frame.get() != home_ && frame->window != nullptr) DestroyWindow(frame->window);
+    }
+    events_.Unsubscribe();
+    LONG type = kBrowserClient;
+    const HRESULT hr = CallByName(controller_.Get(), L"Release", DISPATCH_METHOD,
+                                  {LongArg(HandleArg(home_->window)), LongArg(0), LongRefArg(&type)}, nullptr);
+    Print("Release(hwnd, 0, 1) = 0x%08lX (the engine may end inside this call)", static_cast<unsigned long>(hr));
+    popup_.Reset();
+    controller_.Reset();
+}
+
+int Demo::Run() {
+    WriteText(texts::kExcludeKey, L"0", texts::kExcludedSite);
+    WriteText(texts::kSettingsKey, texts::kSpeed, Narrow(texts::kDemoSpeed));
+    Print("Exclude 0 = %s, txtSpeed = %s", texts::kExcludedSite, Narrow(texts::kDemoSpeed).c_str());
+    Navigate(texts::kHomeUrl);
+    home_ = &frames_.Open("main frame", texts::kHomeUrl, std::string(texts::kHomeTitle) + texts::kCaptionSuffix);
+    if (!Connect()) return 2;
+    StartKillerWhenStopped();
+    PumpFor(static_cast<DWORD>(interval_));
+    LateTitledPopup();
+    ExcludedPopup();
+    OrdinaryPopups();
+    const int unexpected = Summary();
+    PrintLog();
+    Disconnect();
+    Print("done: %s", unexpected == 0 ? "every popup went as expected" : "some popups did not go as expected");
+    return unexpected == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+}  // namespace velmora::demo
+
+int main() {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    int result = 0;
+    {
+        velmora::demo::Demo demo;
+        result = demo.Run();
+    }
+    CoUninitialize();
+    return result;
+}
