@@ -86,6 +86,7 @@ void Popup::StartKiller() {
 
 void Popup::StartKilling() {
     RunTrapped(engine_.ports.box, std::string(texts::kTitleStartKilling), [&] {
+        if (!watcherTimer_) throw MissingObjectError();  // its creation failed and was reported then
         watcher_.RefreshKnownList();
         watcherTimer_->SetInterval(killerInterval_);
         watcherTimer_->StartTimer(engine_.hiddenWindowHandle);

@@ -22,11 +22,6 @@ std::string WithoutNuls(std::string text) {
     return text;
 }
 
-// Raised where the tick meets the missing list of a failed walk.
-AutomationError MissingListError() {
-    return AutomationError(91, "", "Object variable or With block variable not set");
-}
-
 }  // namespace
 
 void WalkBrowserFrames(WindowSystem& windows, const std::function<void(WindowHandle)>& visit) {
@@ -68,7 +63,7 @@ void ProcessWatcher::Tick() {
     std::unique_ptr<DistinctLongList> browsers = GetRunningBrowserList();
     ReadLastUrl();
     const std::string report = currentUrl_;
-    if (!browsers) throw MissingListError();
+    if (!browsers) throw MissingObjectError();
     const DistinctLongList candidates = Candidates(*browsers);
     for (WindowHandle window : candidates.Items()) {
         if (IsUntitled(window)) continue;  // examined again next tick, when it may carry a title

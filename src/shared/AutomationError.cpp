@@ -12,6 +12,8 @@ std::string_view StandardDescription(int32_t number) {
             return "Subscript out of range";
         case kTypeMismatch:
             return "Type mismatch";
+        case kObjectNotSet:
+            return "Object variable or With block variable not set";
         case kKeyAlreadyAssociated:
             return "This key is already associated with an element of this collection";
         default:
@@ -27,6 +29,8 @@ AutomationError::AutomationError(int32_t number, std::string source, std::string
 
 AutomationError::AutomationError(int32_t number, std::string source)
     : AutomationError(number, std::move(source), std::string(StandardDescription(number))) {}
+
+AutomationError MissingObjectError() { return AutomationError(kObjectNotSet, ""); }
 
 std::string ErrorBoxText(const AutomationError& error) {
     return "Error: " + std::to_string(error.Number()) + " Description: " + error.Description();

@@ -12,6 +12,7 @@ enum ErrorNumber : int32_t {
     kOverflow = 6,
     kSubscriptOutOfRange = 9,
     kTypeMismatch = 13,
+    kObjectNotSet = 91,
     kKeyAlreadyAssociated = 457,
 };
 
@@ -33,6 +34,9 @@ private:
     std::string source_;
     std::string description_;
 };
+
+// Raised where an operation meets an object whose creation failed before.
+AutomationError MissingObjectError();
 
 // Text of the message box a trapping procedure shows: "Error: <n> Description: <text>".
 std::string ErrorBoxText(const AutomationError& error);

@@ -1,0 +1,134 @@
+#include "engine/win32/server/EngineServer.h"
+
+#include <array>
+#include <string>
+
+#include "Ospry.h"
+#include "engine/EngineTexts.h"
+#include "engine/win32/adapters/Win32FileSystem.h"
+#include "engine/win32/adapters/Win32MessageBox.h"
+#include "engine/win32/adapters/Win32MessagePump.h"
+#include "engine/win32/adapters/Win32WindowSystem.h"
+#include "engine/win32/server/ComConfigManagerLink.h"
+#include "engine/win32/server/ConfigControlObject.h"
+#include "engine/win32/server/KeyboardPorts.h"
+#include "engine/win32/server/PopupControllerObject.h"
+#include "engine/win32/server/ServerContext.h"
+#include "engine/win32/server/ServerTexts.h"
+#include "engine/win32/server/Win32HiddenWindowFactory.h"
+#include "engine/win32/server/Win32ProcessControl.h"
+#include "engine/win32/server/Win32TimerFactory.h"
+#include "shared/win32/Win32RegistryStore.h"
+#include "shared/win32/com/ClassFactory.h"
+#include "shared/win32/com/ClassObjects.h"
+#include "shared/win32/com/ComText.h"
+#include "shared/win32/com/ModuleLock.h"
+#include "shared/win32/com/ServerRegistration.h"
+#include "shared/win32/com/TypeLibrary.h"
+
+namespace velmora::engine::server {
+namespace {
+
+struct CreatableClass {
+    CLSID clsid;
+    std::wstring progId;
+    std::wstring_view description;
+};
+
+std::array<CreatableClass, 2> CreatableClasses() {
+    return {{
+        {CLSID_PopupController, com::ToWide(engine::texts::kProgIdPopupController),
+         texts::kPopupControllerDescription},
+        {CLSID_ConfigControl, com::ToWide(engine::texts::kProgIdConfigControl), texts::kConfigControlDescription},
+    }};
+}
+
+com::LocalServerClass RegistryEntry(const CreatableClass& entry, const std::wstring& description) {
+    return {entry.clsid, entry.progId.c_str(), description.c_str()};
+}
+
+// Every port of the engine on its Windows adapter.
+struct ServerPorts {
+    explicit ServerPorts(com::ClassObjects& classObjects)
+        : process([&classObjects] { classObjects.RevokeAll(); }) {}
+
+    EnginePorts View() {
+        return {windows, store, files, box, pump, timers, keyboard, hook, hiddenWindows, configManager, process};
+    }
+
+    engine::win32::Win32WindowSystem windows;
+    velmora::win32::Win32RegistryStore store;
+    engine::win32::Win32FileSystem files;
+    engine::win32::Win32MessageBox box;
+    engine::win32::Win32MessagePump pump;
+    Win32TimerFactory timers;
+    ServerKeyboard keyboard;
+    ServerKeyboardHook hook;
+    Win32HiddenWindowFactory hiddenWindows;
+    ComConfigManagerLink configManager;
+    Win32ProcessControl process;
+};
+
+template <typename Object>
+HRESULT RegisterFactory(com::ClassObjects& classObjects, REFCLSID clsid, ServerContext& context) {
+    auto* factory = new com::ClassFactory([&context](REFIID iid, void** object) {
+        return Object::Create(context)->QueryInterface(iid, object);
+    });
+    const HRESULT hr = classObjects.Register(clsid, factory);
+    factory->Release();
+    return hr;
+}
+
+void RunMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+}  // namespace
+
+HRESULT RegisterServer() {
+    const std::wstring exePath = com::ModulePath();
+    HRESULT hr = com::RegisterEmbeddedTypeLibrary(exePath);
+    for (const CreatableClass& entry : CreatableClasses()) {
+        if (FAILED(hr)) break;
+        const std::wstring description(entry.description);
+        hr = com::RegisterLocalServer(RegistryEntry(entry, description), exePath, LIBID_Ospry);
+    }
+    return hr;
+}
+
+HRESULT UnregisterServer() {
+    HRESULT result = S_OK;
+    for (const CreatableClass& entry : CreatableClasses()) {
+        const std::wstring description(entry.description);
+        const HRESULT hr = com::UnregisterLocalServer(RegistryEntry(entry, description));
+        if (FAILED(hr)) result = hr;
+    }
+    const HRESULT hr = com::UnregisterEmbeddedTypeLibrary(com::ModulePath());
+    return FAILED(hr) ? hr : result;
+}
+
+int Serve() {
+    if (FAILED(OleInitialize(nullptr))) return 1;
+    com::ClassObjects classObjects;
+    ServerPorts ports(classObjects);
+    Engine engine(ports.View());
+    ServerContext context(engine, com::LoadModuleTypeLibrary());
+    // The server ends when no client holds an object of it, unless the shared killer lives: once it
+    // exists, only the controller's last Release ends the engine.
+    com::ModuleLock::SetZeroHandler([&engine, &classObjects] {
+        if (engine.sharedKiller) return;
+        classObjects.RevokeAll();
+        PostQuitMessage(0);
+    });
+    const bool offered =
+        SUCCEEDED(RegisterFactory<PopupControllerObject>(classObjects, CLSID_PopupController, context)) &&
+        SUCCEEDED(RegisterFactory<ConfigControlObject>(classObjects, CLSID_ConfigControl, context));
+    if (offered) RunMessageLoop();
+    ports.process.EndProcess();
+}
+
+}  // namespace velmora::engine::server

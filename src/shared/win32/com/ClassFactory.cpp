@@ -1,0 +1,48 @@
+#include "shared/win32/com/ClassFactory.h"
+
+#include <new>
+
+#include "shared/win32/com/ModuleLock.h"
+
+namespace velmora::com {
+
+STDMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+        *object = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) ClassFactory::Release() {
+    const ULONG remaining = --references_;
+    if (remaining == 0) delete this;
+    return remaining;
+}
+
+STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    try {
+        return creator_(iid, object);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+STDMETHODIMP ClassFactory::LockServer(BOOL lock) {
+    if (lock) {
+        ModuleLock::Lock();
+    } else {
+        ModuleLock::Unlock();
+    }
+    return S_OK;
+}
+
+}  // namespace velmora::com

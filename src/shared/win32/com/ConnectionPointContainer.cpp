@@ -1,0 +1,25 @@
+#include "shared/win32/com/ConnectionPointContainer.h"
+
+#include <vector>
+
+#include "shared/win32/com/Enumerator.h"
+
+namespace velmora::com {
+
+STDMETHODIMP SingleConnectionPointContainer::EnumConnectionPoints(IEnumConnectionPoints** points) {
+    if (points == nullptr) return E_POINTER;
+    const std::vector<IConnectionPoint*> items{&point_};
+    *points = new (std::nothrow) ConnectionPointEnumerator(items);
+    return *points != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+STDMETHODIMP SingleConnectionPointContainer::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
+    if (point == nullptr) return E_POINTER;
+    *point = nullptr;
+    if (!IsEqualIID(iid, point_.EventIid())) return CONNECT_E_NOCONNECTION;
+    point_.AddRef();
+    *point = &point_;
+    return S_OK;
+}
+
+}  // namespace velmora::com

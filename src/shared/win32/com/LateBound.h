@@ -1,0 +1,33 @@
+#pragma once
+// Calls on an automation object by member name, as late-bound clients make them.
+#include "shared/win32/WinInclude.h"
+
+#include <oaidl.h>
+
+#include <wrl/client.h>
+
+#include <string_view>
+#include <vector>
+
+namespace velmora::com {
+
+// Creates an object by its ProgID; hr tells why when null is returned.
+Microsoft::WRL::ComPtr<IDispatch> CreateByProgId(const wchar_t* progId, DWORD context, HRESULT* hr);
+
+// Invokes a member by name. arguments are in declared order and are not changed (by-reference ones write
+// through their reference); a property put passes its value as the last argument. result and excepInfo
+// may be null.
+HRESULT InvokeByName(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT> arguments,
+                     VARIANT* result, EXCEPINFO* excepInfo);
+
+// The same, turning a failure into the AutomationError it stands for (source: errorSource when the callee
+// gave none).
+void InvokeOrThrow(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT> arguments,
+                   VARIANT* result, std::string_view errorSource);
+
+// Argument builders; none of them owns anything.
+VARIANT LongValue(int32_t value);
+VARIANT LongReference(int32_t* value);
+VARIANT ObjectValue(IDispatch* value);
+
+}  // namespace velmora::com
