@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "TestWindows.h"
 #include "engine/win32/adapters/Win32FileSystem.h"
+#include "engine/win32/adapters/Win32MessageBox.h"
 #include "engine/win32/adapters/Win32MessagePump.h"
 #include "engine/win32/adapters/Win32WindowSystem.h"
 #include "shared/win32/HandleConversion.h"
@@ -13,6 +15,7 @@ namespace velmora {
 namespace {
 
 using engine::win32::Win32FileSystem;
+using engine::win32::Win32MessageBox;
 using engine::win32::Win32MessagePump;
 using engine::win32::Win32WindowSystem;
 using velmora::win32::FromHwnd;
@@ -107,6 +110,40 @@ TEST(Win32MessagePumpTest, DoEventsRunsEveryPendingMessageAndLeavesQuitForTheLoo
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 7u);
+}
+
+// The box is modal: a second thread reads it as the user sees it and presses its only button.
+TEST(Win32MessageBoxTest, ShowsTheTextUnderTheTitleWithAnOkButton) {
+    const std::string title = "Velmora box test";
+    std::string seenText;
+    int buttons = 0;
+    bool okFound = false;
+    std::thread user([&] {
+        for (int i = 0; i < 500; ++i) {
+            HWND dialog = FindWindowA("#32770", title.c_str());
+            if (dialog) {
+                char text[256] = {};
+                GetDlgItemTextA(dialog, 0xFFFF, text, sizeof text);
+                seenText = text;
+                for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                    char cls[32] = {};
+                    GetClassNameA(c, cls, sizeof cls);
+                    if (lstrcmpiA(cls, "Button") == 0)
+                        ++buttons;
+                }
+                HWND ok = GetDlgItem(dialog, IDOK);
+                okFound = ok != nullptr;
+                PostMessageA(ok ? ok : dialog, ok ? BM_CLICK : WM_CLOSE, 0, 0);
+                return;
+            }
+            Sleep(10);
+        }
+    });
+    Win32MessageBox().Show("Error: 13 Description: Type mismatch", title);
+    user.join();
+    EXPECT_EQ(seenText, "Error: 13 Description: Type mismatch");
+    EXPECT_EQ(buttons, 1);
+    EXPECT_TRUE(okFound);
 }
 
 class Win32FileSystemTest : public ::testing::Test {
