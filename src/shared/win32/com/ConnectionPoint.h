@@ -4,6 +4,7 @@
 #include "shared/win32/WinInclude.h"
 
 #include <ocidl.h>
+#include <olectl.h>
 
 #include <wrl/client.h>
 
