@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Automation.h"
+#include "EngineClient.h"
 #include "DemoFrames.h"
 #include "DemoOutput.h"
 #include "DemoTexts.h"
@@ -15,17 +15,9 @@ namespace velmora::demo {
 
 namespace {
 
-using winetest::CallByName;
-using winetest::ComPtr;
-using winetest::LongArg;
-using winetest::LongRefArg;
 using winetest::PumpFor;
 using winetest::PumpUntil;
 using winetest::Variant;
-
-constexpr LONG kBrowserClient = 1;
-constexpr LONG kStarted = 1;
-enum : DISPID { kKilled = 1, kStartedEvent, kStoppedEvent, kPausedEvent, kResetEvent };
 
 // Written as the toolbar and the configuration manager write them: text values under HKCU.
 void WriteText(const wchar_t* keyPath, const wchar_t* name, const std::string& value) {
@@ -47,8 +39,8 @@ void Navigate(const std::string& url) {
 
 void PrintEvent(DISPID event, const DISPPARAMS& params) {
     static const char* const kNames[] = {"?", "Killed", "Started", "Stopped", "Paused", "Reset"};
-    const char* name = event >= kKilled && event <= kResetEvent ? kNames[event] : kNames[0];
-    if (event == kKilled && params.cArgs == 2) {
+    const char* name = event >= winetest::kEventKilled && event <= winetest::kEventReset ? kNames[event] : kNames[0];
+    if (event == winetest::kEventKilled && params.cArgs == 2) {
         LONG hwnd = 0;
         Variant(params.rgvarg[1]).ToLong(hwnd);
         const std::string url = Narrow(Variant(params.rgvarg[0]).ToText());
@@ -77,7 +69,6 @@ public:
 private:
     bool Connect();
     void StartKillerWhenStopped();
-    LONG Interval();
     // Waits until the frame has been closed or the given number of watcher intervals has passed.
     bool WaitForClose(const Frame& frame, int intervals);
     void LateTitledPopup();
@@ -89,52 +80,29 @@ private:
 
     Frames frames_;
     Frame* home_ = nullptr;
-    ComPtr<IDispatch> controller_;
-    ComPtr<IDispatch> popup_;
-    winetest::EventSubscription events_{PrintEvent};
+    winetest::EngineClient engine_{PrintEvent};
     LONG interval_ = 1000;
     Frame* late_ = nullptr;
     Frame* excluded_ = nullptr;
 };
 
-LONG HandleArg(HWND window) { return static_cast<LONG>(reinterpret_cast<intptr_t>(window)); }
-
 bool Demo::Connect() {
-    HRESULT hr = winetest::CreateByProgId(texts::kEngineProgId, controller_);
+    const HRESULT hr = engine_.Connect(home_->window, winetest::kToolbarClient);
     if (FAILED(hr)) {
-        Print("cannot create Ospry.PopupController: 0x%08lX (is Ospry.exe registered?)", static_cast<unsigned long>(hr));
+        Print("cannot connect to the engine as a toolbar: 0x%08lX (is Ospry.exe registered?)",
+              static_cast<unsigned long>(hr));
         return false;
     }
-    LONG type = kBrowserClient;
-    Variant popup;
-    hr = CallByName(controller_.Get(), L"PopupInstance", DISPATCH_METHOD,
-                    {LongArg(HandleArg(home_->window)), LongArg(0), LongRefArg(&type)}, popup.Put());
-    popup_ = popup.ToDispatch();
-    if (FAILED(hr) || !popup_) {
-        Print("PopupInstance failed: 0x%08lX", static_cast<unsigned long>(hr));
-        return false;
-    }
-    hr = events_.Subscribe(popup_.Get());
-    Print("connected as a toolbar; events %s", SUCCEEDED(hr) ? "subscribed" : "not available");
+    Print("connected as a toolbar: PopupInstance(hwnd, 0, 1); subscribed to the Popup's events");
     return true;
 }
 
 void Demo::StartKillerWhenStopped() {
-    Variant status;
-    LONG value = 0;
-    CallByName(popup_.Get(), L"CurrentStatus", DISPATCH_PROPERTYGET, {}, status.Put());
-    status.ToLong(value);
-    Print("CurrentStatus = %ld", static_cast<long>(value));
-    if (value != kStarted) CallByName(popup_.Get(), L"StartKiller", DISPATCH_METHOD, {}, nullptr);
-    interval_ = Interval();
+    const LONG status = engine_.LongProperty(L"CurrentStatus", 0);
+    Print("CurrentStatus = %ld", static_cast<long>(status));
+    if (status != winetest::kStatusStarted) engine_.Call(L"StartKiller");
+    interval_ = engine_.LongProperty(L"PopupKillerInterval", interval_);
     Print("watcher interval %ld ms", static_cast<long>(interval_));
-}
-
-LONG Demo::Interval() {
-    Variant interval;
-    LONG value = 0;
-    CallByName(popup_.Get(), L"PopupKillerInterval", DISPATCH_PROPERTYGET, {}, interval.Put());
-    return interval.ToLong(value) && value > 0 ? value : 1000;
 }
 
 bool Demo::WaitForClose(const Frame& frame, int intervals) {
@@ -187,9 +155,7 @@ int Demo::Summary() {
 }
 
 void Demo::PrintLog() {
-    Variant name;
-    CallByName(popup_.Get(), L"LogFileName", DISPATCH_PROPERTYGET, {}, name.Put());
-    const std::wstring path = name.ToText();
+    const std::wstring path = engine_.TextProperty(L"LogFileName");
     Print("-- the engine's log %s", Narrow(path).c_str());
     std::fputs(ReadWholeFile(path).c_str(), stdout);
     std::fflush(stdout);
@@ -200,13 +166,8 @@ void Demo::Disconnect() {
     for (const auto& frame : frames_.All()) {
         if (frame.get() != home_ && frame->window != nullptr) DestroyWindow(frame->window);
     }
-    events_.Unsubscribe();
-    LONG type = kBrowserClient;
-    const HRESULT hr = CallByName(controller_.Get(), L"Release", DISPATCH_METHOD,
-                                  {LongArg(HandleArg(home_->window)), LongArg(0), LongRefArg(&type)}, nullptr);
+    const HRESULT hr = engine_.Release();
     Print("Release(hwnd, 0, 1) = 0x%08lX (the engine may end inside this call)", static_cast<unsigned long>(hr));
-    popup_.Reset();
-    controller_.Reset();
 }
 
 int Demo::Run() {

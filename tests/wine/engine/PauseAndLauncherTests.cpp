@@ -4,7 +4,6 @@
 #include "shared/win32/WinInclude.h"
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <functional>
@@ -12,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "Automation.h"
+#include "EngineClient.h"
+#include "engine/EngineTexts.h"
 #include "shared/win32/Handles.h"
 
 namespace {
@@ -20,25 +20,17 @@ namespace {
 using velmora::win32::UniqueHKey;
 using velmora::win32::UniqueHwnd;
 using velmora::win32::UniqueKernelHandle;
-using velmora::winetest::CallByName;
-using velmora::winetest::ComPtr;
-using velmora::winetest::LongArg;
-using velmora::winetest::LongRefArg;
+namespace wt = velmora::winetest;
 using velmora::winetest::NowMs;
 using velmora::winetest::PumpFor;
 using velmora::winetest::PumpUntil;
 
 constexpr UINT kHookedMessage = WM_APP + 0x42;
 constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
-constexpr wchar_t kEngineProgId[] = L"Ospry.PopupController";
 constexpr wchar_t kEngineExe[] = L"Ospry.exe";
 constexpr wchar_t kStandinExe[] = L"OspryconStandin.exe";
 constexpr wchar_t kStandinLog[] = L"OspryconStandin.log";
-constexpr char kBrowserFrameClass[] = "IEFrame";
 constexpr char kRecorderClass[] = "VelmoraKeystrokeRecorder";
-enum : DISPID { kEventKilled = 1, kEventStarted = 2, kEventStopped = 3, kEventPaused = 4 };
-constexpr LONG kBrowserClient = 1;
-constexpr LONG kConfigManagerClient = 2;
 
 // Key transitions typed from another thread, as from another application, while this thread pumps.
 void TypeKeys(const std::vector<INPUT>& inputs) {
@@ -226,76 +218,33 @@ private:
     std::vector<BYTE> saved_;
 };
 
-// A process of this Wine session by its file name, opened to wait for its end; empty when none runs.
-UniqueKernelHandle OpenProcessNamed(const wchar_t* exeName) {
-    UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry)) return {};
-    do {
-        if (lstrcmpiW(entry.szExeFile, exeName) == 0) {
-            return UniqueKernelHandle(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID));
-        }
-    } while (Process32NextW(snapshot.Get(), &entry));
-    return {};
-}
-
 // A browser frame as the toolbar's host window: the engine counts these when a toolbar releases.
 UniqueHwnd CreateBrowserFrame(const char* caption) {
+    const std::string frameClass(velmora::engine::texts::kBrowserFrameClass);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kBrowserFrameClass;
+    windowClass.lpszClassName = frameClass.c_str();
     RegisterClassA(&windowClass);
-    return UniqueHwnd(CreateWindowExA(0, kBrowserFrameClass, caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+    return UniqueHwnd(CreateWindowExA(0, frameClass.c_str(), caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                                       nullptr, windowClass.hInstance, nullptr));
 }
 
-LONG HandleArg(HWND window) { return static_cast<LONG>(reinterpret_cast<intptr_t>(window)); }
-
-// One client of the engine, as the toolbar or the configuration manager connects.
-class EngineClient {
+// The killer's events as one client received them, with their times.
+class EventLog {
 public:
-    EngineClient()
-        : events_([this](DISPID event, const DISPPARAMS&) { received_.push_back({event, NowMs()}); }) {}
-
-    HRESULT Connect(HWND window, LONG type) {
-        window_ = window;
-        HRESULT hr = velmora::winetest::CreateByProgId(kEngineProgId, controller_);
-        if (FAILED(hr)) return hr;
-        velmora::winetest::Variant popup;
-        hr = CallByName(controller_.Get(), L"PopupInstance", DISPATCH_METHOD,
-                        {LongArg(HandleArg(window)), LongArg(0), LongRefArg(&type)}, popup.Put());
-        if (FAILED(hr)) return hr;
-        popup_ = popup.ToDispatch();
-        return popup_ ? events_.Subscribe(popup_.Get()) : E_NOINTERFACE;
+    wt::EngineClient::EventHandler Recorder() {
+        return [this](DISPID event, const DISPPARAMS&) { events_.push_back({event, NowMs()}); };
     }
-    HRESULT Call(const wchar_t* member) {
-        return CallByName(popup_.Get(), member, DISPATCH_METHOD, {}, nullptr);
-    }
-    bool ConfigStatus() {
-        velmora::winetest::Variant status;
-        LONG value = 0;
-        return SUCCEEDED(CallByName(controller_.Get(), L"ConfigStatus", DISPATCH_PROPERTYGET, {}, status.Put())) &&
-               status.ToLong(value) && value != 0;
-    }
-    // Gives the client back; the engine may end inside this call, so its result is not looked at.
-    void Release(LONG type) {
-        events_.Unsubscribe();
-        CallByName(controller_.Get(), L"Release", DISPATCH_METHOD,
-                   {LongArg(HandleArg(window_)), LongArg(0), LongRefArg(&type)}, nullptr);
-        popup_.Reset();
-        controller_.Reset();
-    }
-    // When the event first arrived after from, or a negative time when it did not.
-    double EventTime(DISPID event, double from = 0) const {
-        for (const auto& [id, at] : received_) {
+    // When the event first arrived at or after from, or a negative time when it did not.
+    double TimeOf(DISPID event, double from = 0) const {
+        for (const auto& [id, at] : events_) {
             if (id == event && at >= from) return at;
         }
         return -1;
     }
-    bool WaitForEvent(DISPID event, DWORD timeoutMs, double from = 0) {
-        return PumpUntil([&] { return EventTime(event, from) >= 0; }, timeoutMs);
+    bool WaitFor(DISPID event, DWORD timeoutMs, double from = 0) const {
+        return PumpUntil([&] { return TimeOf(event, from) >= 0; }, timeoutMs);
     }
 
 private:
@@ -303,11 +252,7 @@ private:
         DISPID id;
         double at;
     };
-    HWND window_ = nullptr;
-    std::vector<Event> received_;
-    velmora::winetest::EventSubscription events_;
-    ComPtr<IDispatch> controller_;
-    ComPtr<IDispatch> popup_;
+    std::vector<Event> events_;
 };
 
 class EngineTest : public ::testing::Test {
@@ -321,24 +266,25 @@ TEST_F(EngineTest, PauseKeyPausesTheStartedKillerForThePauseInterval) {
     ScopedSetting pause(L"txtPause", L"1000");
     ScopedSetting startup(L"Startup", L"Manual");
     KeystrokeRecorder window;
-    EngineClient client;
-    ASSERT_HRESULT_SUCCEEDED(client.Connect(window.Handle(), kConfigManagerClient));
+    EventLog events;
+    wt::EngineClient client(events.Recorder());
+    ASSERT_HRESULT_SUCCEEDED(client.Connect(window.Handle(), wt::kConfigManagerClient));
     ASSERT_HRESULT_SUCCEEDED(client.Call(L"StartKiller"));
-    ASSERT_TRUE(client.WaitForEvent(kEventStarted, 3000));
+    ASSERT_TRUE(events.WaitFor(wt::kEventStarted, 3000));
 
     // Another key leaves the killer running.
     TypeKeys(PressAndRelease(VK_F8));
     PumpFor(500);
-    EXPECT_LT(client.EventTime(kEventPaused), 0);
+    EXPECT_LT(events.TimeOf(wt::kEventPaused), 0);
 
     TypeKeys(PressAndRelease(VK_SHIFT));
-    ASSERT_TRUE(client.WaitForEvent(kEventPaused, 3000)) << "no Paused after Shift";
-    const double paused = client.EventTime(kEventPaused);
-    ASSERT_TRUE(client.WaitForEvent(kEventStarted, 5000, paused)) << "no Started after the pause";
-    EXPECT_GE(client.EventTime(kEventStarted, paused) - paused, 900.0) << "the pause ended early";
+    ASSERT_TRUE(events.WaitFor(wt::kEventPaused, 3000)) << "no Paused after Shift";
+    const double paused = events.TimeOf(wt::kEventPaused);
+    ASSERT_TRUE(events.WaitFor(wt::kEventStarted, 5000, paused)) << "no Started after the pause";
+    EXPECT_GE(events.TimeOf(wt::kEventStarted, paused) - paused, 900.0) << "the pause ended early";
 
-    UniqueKernelHandle engine = OpenProcessNamed(kEngineExe);
-    client.Release(kConfigManagerClient);
+    UniqueKernelHandle engine = wt::OpenProcessNamed(kEngineExe, SYNCHRONIZE);
+    client.Release();
     if (engine) {
         EXPECT_EQ(WaitForSingleObject(engine.Get(), 5000), WAIT_OBJECT_0) << "engine still running";
     }
@@ -420,16 +366,16 @@ TEST_F(EngineTest, RunOnlyStartsTheConfigurationManagerWithTheFirstBrowserAndClo
     ScopedSetting startup(L"Startup", nullptr);  // missing: "RunOnly"
     ScopedSetting stopPop(L"chkStopPop", L"True");
     UniqueHwnd frame = CreateBrowserFrame("Velmora launcher test - Microsoft Internet Explorer");
-    EngineClient toolbar;
-    ASSERT_HRESULT_SUCCEEDED(toolbar.Connect(frame.Get(), kBrowserClient));
+    wt::EngineClient toolbar;
+    ASSERT_HRESULT_SUCCEEDED(toolbar.Connect(frame.Get(), wt::kToolbarClient));
 
     ASSERT_TRUE(standin.WaitForLine("ConfigInstance 2", 10000)) << "the configuration manager was not started";
     EXPECT_TRUE(toolbar.ConfigStatus()) << "the configuration manager did not connect back";
-    UniqueKernelHandle engine = OpenProcessNamed(kEngineExe);
-    UniqueKernelHandle manager = OpenProcessNamed(kStandinExe);
+    UniqueKernelHandle engine = wt::OpenProcessNamed(kEngineExe, SYNCHRONIZE);
+    UniqueKernelHandle manager = wt::OpenProcessNamed(kStandinExe, SYNCHRONIZE);
     ASSERT_TRUE(engine && manager);
 
-    toolbar.Release(kBrowserClient);
+    toolbar.Release();
     EXPECT_TRUE(standin.WaitForLine("ReleaseConfig", 10000)) << "the configuration manager was not closed";
     EXPECT_EQ(WaitForSingleObject(manager.Get(), 10000), WAIT_OBJECT_0) << "configuration manager still running";
     EXPECT_EQ(WaitForSingleObject(engine.Get(), 10000), WAIT_OBJECT_0) << "engine still running";

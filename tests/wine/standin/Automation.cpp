@@ -1,6 +1,7 @@
 #include "Automation.h"
 
 #include <olectl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -172,6 +173,19 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 
 void PumpFor(DWORD ms) {
     PumpUntil([] { return false; }, ms);
+}
+
+win32::UniqueKernelHandle OpenProcessNamed(const wchar_t* exeName, DWORD access) {
+    win32::UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry)) return {};
+    do {
+        if (lstrcmpiW(entry.szExeFile, exeName) == 0) {
+            return win32::UniqueKernelHandle(OpenProcess(access, FALSE, entry.th32ProcessID));
+        }
+    } while (Process32NextW(snapshot.Get(), &entry));
+    return {};
 }
 
 std::wstring ExeFolder() {

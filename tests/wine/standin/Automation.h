@@ -3,6 +3,8 @@
 // Used by the stand-in, the demonstration browser, the Wine tests and the benchmarks.
 #include "shared/win32/WinInclude.h"
 
+#include "shared/win32/Handles.h"
+
 #include <oaidl.h>
 #include <ocidl.h>
 #include <wrl/client.h>
@@ -82,6 +84,9 @@ private:
 // the time is up; returns whether done() did.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 void PumpFor(DWORD ms);
+
+// A process of this Wine session by its file name, opened with the access asked for; empty when none runs.
+win32::UniqueKernelHandle OpenProcessNamed(const wchar_t* exeName, DWORD access);
 
 // The folder of the running executable, with a trailing backslash.
 std::wstring ExeFolder();

@@ -9,13 +9,7 @@ namespace velmora::standin {
 
 namespace {
 
-using winetest::CallByName;
-using winetest::LongArg;
-using winetest::LongRefArg;
-
 enum : DISPID { kDispConfigInstance = 1, kDispReleaseConfig = 2 };
-
-constexpr LONG kConfigManagerClient = 2;
 
 class ConfigControl final : public IDispatch {
 public:
@@ -95,37 +89,22 @@ HRESULT ConfigControl::ConfigInstance(const DISPPARAMS& params, VARIANT*) {
         return DISP_E_TYPEMISMATCH;
     }
     AppendLogLine(state_.logPath, texts::kConfigInstanceLine + std::to_string(showType.lVal));
-    if (!state_.controller) ConnectEngine();
+    if (!state_.engine) ConnectEngine();
     // The settings object the real one returns is dropped by every caller: returning nothing is enough.
     return S_OK;
 }
 
 // As the real configuration manager's settings window does when it is created.
 void ConfigControl::ConnectEngine() {
-    winetest::ComPtr<IDispatch> controller;
-    if (FAILED(winetest::CreateByProgId(texts::kEngineProgId, controller))) return;
-    LONG type = kConfigManagerClient;
-    winetest::Variant popup;
-    const LONG handle = static_cast<LONG>(reinterpret_cast<intptr_t>(state_.window));
-    if (FAILED(CallByName(controller.Get(), texts::kPopupInstance, DISPATCH_METHOD,
-                          {LongArg(handle), LongArg(0), LongRefArg(&type)}, popup.Put()))) {
-        return;
-    }
-    state_.controller = controller;
-    state_.popup = popup.ToDispatch();
+    auto engine = std::make_unique<winetest::EngineClient>();
+    if (SUCCEEDED(engine->Connect(state_.window, winetest::kConfigManagerClient))) state_.engine = std::move(engine);
 }
 
 HRESULT ConfigControl::ReleaseConfig() {
     AppendLogLine(state_.logPath, texts::kReleaseConfigLine);
-    if (state_.controller) {
-        LONG type = kConfigManagerClient;
-        const LONG handle = static_cast<LONG>(reinterpret_cast<intptr_t>(state_.window));
-        // The engine may end inside this call, when it was the last client: the failure is expected.
-        CallByName(state_.controller.Get(), texts::kRelease, DISPATCH_METHOD,
-                   {LongArg(handle), LongArg(0), LongRefArg(&type)}, nullptr);
-    }
-    state_.popup.Reset();
-    state_.controller.Reset();
+    // The engine may end inside this call, when it was the last client: its failure is expected.
+    if (state_.engine) state_.engine->Release();
+    state_.engine.reset();
     // The reply to this call goes out before the loop sees the quit request.
     PostQuitMessage(0);
     return S_OK;

@@ -5,6 +5,7 @@
 
 #include "StandinServer.h"
 #include "StandinTexts.h"
+#include "engine/EngineTexts.h"
 #include "shared/win32/Handles.h"
 
 namespace velmora::standin {
@@ -65,7 +66,7 @@ std::wstring ExePath() {
 
 int Register() {
     const std::wstring clsidKey = std::wstring(L"CLSID\\") + texts::kClsid;
-    const std::wstring progIdKey = texts::kProgId;
+    const std::wstring progIdKey = winetest::Wide(engine::texts::kProgIdConfigManager);
     const bool ok = SetDefaultValue(HKEY_CLASSES_ROOT, progIdKey, texts::kDescription) &&
                     SetDefaultValue(HKEY_CLASSES_ROOT, progIdKey + L"\\CLSID", texts::kClsid) &&
                     SetDefaultValue(HKEY_CLASSES_ROOT, clsidKey, texts::kDescription) &&
@@ -77,7 +78,7 @@ int Register() {
 int Unregister() {
     const std::wstring clsidKey = std::wstring(L"CLSID\\") + texts::kClsid;
     RegDeleteTreeW(HKEY_CLASSES_ROOT, clsidKey.c_str());
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, texts::kProgId);
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, winetest::Wide(engine::texts::kProgIdConfigManager).c_str());
     return 0;
 }
 
@@ -114,8 +115,7 @@ int Serve(HINSTANCE instance) {
     }
     RunMessageLoop();
     CoRevokeClassObject(cookie);
-    state.popup.Reset();
-    state.controller.Reset();
+    state.engine.reset();
     window.Reset();
     // Wine's CoUninitialize can hang in a server whose clients are gone: end at once instead.
     ExitProcess(0);

@@ -2,8 +2,9 @@
 // The stand-in configuration manager: "Osprycon.ConfigControl" with ConfigInstance and ReleaseConfig,
 // holding the engine the way the real one does (PopupInstance with type 2 on its first start,
 // Release with type 2 when it is told to end).
-#include "Automation.h"
+#include "EngineClient.h"
 
+#include <memory>
 #include <string>
 
 namespace velmora::standin {
@@ -12,8 +13,7 @@ namespace velmora::standin {
 struct StandinState {
     HWND window = nullptr;
     std::wstring logPath;
-    winetest::ComPtr<IDispatch> controller;
-    winetest::ComPtr<IDispatch> popup;
+    std::unique_ptr<winetest::EngineClient> engine;
 };
 
 // Appends one line to the stand-in's log.

@@ -1,12 +1,10 @@
 #pragma once
-// The stand-in configuration manager's fixed texts.
+// The stand-in configuration manager's fixed texts; its ProgID is the engine's kProgIdConfigManager.
 
 namespace velmora::standin::texts {
 
-inline constexpr wchar_t kProgId[] = L"Osprycon.ConfigControl";
 inline constexpr wchar_t kClsid[] = L"{0C808EEE-3090-4422-A4E2-6542F436DA68}";
 inline constexpr wchar_t kDescription[] = L"Velmora configuration manager stand-in";
-inline constexpr wchar_t kEngineProgId[] = L"Ospry.PopupController";
 
 inline constexpr wchar_t kLogVariable[] = L"VELMORA_STANDIN_LOG";
 inline constexpr wchar_t kLogFileName[] = L"OspryconStandin.log";
@@ -15,8 +13,6 @@ inline constexpr char kReleaseConfigLine[] = "ReleaseConfig";
 
 inline constexpr wchar_t kConfigInstance[] = L"ConfigInstance";
 inline constexpr wchar_t kReleaseConfig[] = L"ReleaseConfig";
-inline constexpr wchar_t kPopupInstance[] = L"PopupInstance";
-inline constexpr wchar_t kRelease[] = L"Release";
 
 inline constexpr char kWindowClass[] = "VelmoraOspryconStandin";
 

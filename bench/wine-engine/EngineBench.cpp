@@ -1,0 +1,251 @@
+// EngineBench.exe: figures of the real engine under Wine, printed, never judged.
+//  - kill latency: from the moment a popup's caption gets a page title to its close request arriving,
+//    at speed 10 (100 ms) and speed 6 (500 ms);
+//  - CPU time of the idle, started engine at speed 10 over 30 s;
+//  - memory of the engine against an empty window program.
+// Lines starting with "mark:" let run.sh sample the same processes from the Linux side at those moments.
+#include "shared/win32/WinInclude.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineClient.h"
+#include "engine/EngineTexts.h"
+#include "shared/win32/Handles.h"
+
+namespace {
+
+using velmora::win32::UniqueHKey;
+using velmora::win32::UniqueHwnd;
+using velmora::win32::UniqueKernelHandle;
+namespace wt = velmora::winetest;
+namespace texts = velmora::engine::texts;
+
+constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
+constexpr wchar_t kStoreKey[] = L"Software\\Velmora\\";
+constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+constexpr wchar_t kEmptyWindowExe[] = L"EmptyWindow.exe";
+constexpr char kHomeCaption[] = "Bench Home - Microsoft Internet Explorer";
+constexpr char kPopupCaption[] = "Bench Popup - Microsoft Internet Explorer";
+constexpr wchar_t kPopupUrl[] = L"http://popups.bench.example/offer.html";
+constexpr DWORD kIdleMs = 30000;
+constexpr LONG kSpeed10Ms = 100;
+constexpr LONG kSpeed6Ms = 500;
+constexpr double kLatencyAllowanceMs = 20;
+constexpr int kSamplesAtSpeed10 = 30;
+constexpr int kSamplesAtSpeed6 = 12;
+
+void WriteText(const wchar_t* keyPath, const wchar_t* name, const std::wstring& value) {
+    UniqueHKey key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+    RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// A browser frame that notes when its close request arrived, then goes away as a browser frame does.
+class Frame {
+public:
+    explicit Frame(const char* caption) {
+        const std::string frameClass(texts::kBrowserFrameClass);
+        static const bool registered = [&] {
+            WNDCLASSA windowClass{};
+            windowClass.lpfnWndProc = Procedure;
+            windowClass.hInstance = GetModuleHandleA(nullptr);
+            windowClass.lpszClassName = frameClass.c_str();
+            return RegisterClassA(&windowClass) != 0;
+        }();
+        (void)registered;
+        window_.Reset(CreateWindowExA(0, frameClass.c_str(), caption, WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
+                                      nullptr, GetModuleHandleA(nullptr), this));
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    HWND Handle() const { return window_.Get(); }
+    double ClosedAt() const { return closedAt_; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            SetWindowLongPtrA(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<Frame*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (self != nullptr && message == WM_CLOSE && self->closedAt_ < 0) self->closedAt_ = wt::NowMs();
+        if (self != nullptr && message == WM_NCDESTROY) self->window_.Release();
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+    UniqueHwnd window_;
+    double closedAt_ = -1;
+};
+
+// Restarts the killer with a new watcher interval, as Apply in the configuration manager would.
+LONG SetSpeed(wt::EngineClient& engine, LONG intervalMs) {
+    WriteText(kSettingsKey, L"txtSpeed", std::to_wstring(intervalMs));
+    engine.Call(L"Reset");
+    engine.Call(L"StopKiller");
+    engine.Call(L"StartKiller");
+    return engine.LongProperty(L"PopupKillerInterval", -1);
+}
+
+void ReportLatency(const char* label, LONG intervalMs, std::vector<double> samples, int missed) {
+    if (samples.empty()) {
+        Say("kill latency %s: no popup was closed (%d missed)", label, missed);
+        return;
+    }
+    std::sort(samples.begin(), samples.end());
+    const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size();
+    const double target = intervalMs + kLatencyAllowanceMs;
+    const auto within = std::count_if(samples.begin(), samples.end(), [&](double s) { return s <= target; });
+    const int n = static_cast<int>(samples.size());
+    Say("kill latency %s (interval %ld ms): n=%d min=%.1f median=%.1f mean=%.1f p90=%.1f max=%.1f ms; "
+        "%d of %d within %.0f ms; %d not closed",
+        label, static_cast<long>(intervalMs), n, samples.front(), samples[n / 2], mean, samples[n * 9 / 10],
+        samples.back(), static_cast<int>(within), n, target, missed);
+}
+
+// Each popup opens untitled (left alone), waits a random part of an interval, then gets its page title.
+void MeasureKillLatency(wt::EngineClient& engine, const char* label, LONG speedMs, int count) {
+    const LONG interval = SetSpeed(engine, speedMs);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> phase(0, static_cast<int>(interval));
+    std::vector<double> samples;
+    int missed = 0;
+    for (int i = 0; i < count; ++i) {
+        Frame popup(texts::kUntitledCaption.data());
+        wt::PumpFor(static_cast<DWORD>(interval + phase(random)));
+        if (popup.ClosedAt() >= 0) {
+            ++missed;  // closed while untitled: not what the engine should do
+            continue;
+        }
+        const double titled = wt::NowMs();
+        SetWindowTextA(popup.Handle(), kPopupCaption);
+        if (wt::PumpUntil([&] { return popup.ClosedAt() >= 0; }, static_cast<DWORD>(interval * 5 + 1000))) {
+            samples.push_back(popup.ClosedAt() - titled);
+        } else {
+            ++missed;
+        }
+    }
+    ReportLatency(label, interval, std::move(samples), missed);
+}
+
+double CpuMs(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
+    auto ms = [](const FILETIME& t) {
+        return ((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
+void MeasureIdleCpu(wt::EngineClient& engine, HANDLE process) {
+    SetSpeed(engine, kSpeed10Ms);
+    wt::PumpFor(1000);
+    const double cpuBefore = CpuMs(process);
+    const double wallBefore = wt::NowMs();
+    Say("mark: idle-begin");
+    wt::PumpFor(kIdleMs);
+    Say("mark: idle-end");
+    const double cpu = CpuMs(process) - cpuBefore;
+    const double wall = wt::NowMs() - wallBefore;
+    Say("idle engine at speed 10, started, %.1f s: CPU %.1f ms = %.3f %% of a core (GetProcessTimes)", wall / 1000,
+        cpu, 100.0 * cpu / wall);
+}
+
+struct Memory {
+    double workingSetMb = -1;
+    double privateMb = -1;
+};
+
+Memory MemoryOf(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    Memory memory;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters))) {
+        memory.workingSetMb = counters.WorkingSetSize / 1048576.0;
+        memory.privateMb = counters.PrivateUsage / 1048576.0;
+    }
+    return memory;
+}
+
+BOOL CALLBACK CloseThreadWindow(HWND window, LPARAM) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+void MeasureMemory(HANDLE engineProcess) {
+    std::wstring exe = wt::ExeFolder() + kEmptyWindowExe;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(exe.c_str(), exe.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        Say("memory: cannot start %ls", kEmptyWindowExe);
+        return;
+    }
+    UniqueKernelHandle process(started.hProcess);
+    UniqueKernelHandle thread(started.hThread);
+    WaitForInputIdle(process.Get(), 5000);
+    wt::PumpFor(1000);
+    const Memory engine = MemoryOf(engineProcess);
+    const Memory empty = MemoryOf(process.Get());
+    Say("mark: memory");
+    Say("memory (GetProcessMemoryInfo): engine working set %.2f MB, private %.2f MB; empty window program "
+        "working set %.2f MB, private %.2f MB; difference %.2f MB working set, %.2f MB private",
+        engine.workingSetMb, engine.privateMb, empty.workingSetMb, empty.privateMb,
+        engine.workingSetMb - empty.workingSetMb, engine.privateMb - empty.privateMb);
+    wt::PumpFor(1500);  // run.sh samples both processes now
+    EnumThreadWindows(started.dwThreadId, CloseThreadWindow, 0);
+    if (WaitForSingleObject(process.Get(), 5000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 1);
+}
+
+int Run() {
+    WriteText(kSettingsKey, L"Startup", L"Manual");  // no configuration manager in these figures
+    WriteText(kStoreKey, L"Last_URL", kPopupUrl);
+    Frame home(kHomeCaption);
+    wt::EngineClient engine;
+    HRESULT hr = engine.Connect(home.Handle(), wt::kToolbarClient);
+    if (FAILED(hr)) {
+        Say("cannot connect to the engine: 0x%08lX", static_cast<unsigned long>(hr));
+        return 2;
+    }
+    UniqueKernelHandle process =
+        wt::OpenProcessNamed(kEngineExe, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE);
+    MeasureKillLatency(engine, "at speed 10", kSpeed10Ms, kSamplesAtSpeed10);
+    MeasureKillLatency(engine, "at speed 6", kSpeed6Ms, kSamplesAtSpeed6);
+    MeasureIdleCpu(engine, process.Get());
+    MeasureMemory(process.Get());
+    engine.Release();
+    const bool ended = process && WaitForSingleObject(process.Get(), 5000) == WAIT_OBJECT_0;
+    Say("engine %s after the last release", ended ? "ended" : "still running");
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    const int result = Run();
+    CoUninitialize();
+    return result;
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Figures of the real engine under Wine: kill latency, idle CPU time and memory. Prints, never fails on speed.
+# Usage: bench/wine-engine/run.sh <windows-build-dir>
+set -u
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$(cd "${1:?usage: run.sh <windows-build-dir>}" && pwd)"
+
+find_binary() {
+    local found
+    found="$(find "$build" -name "$1" -not -path '*/wine/*' -print -quit 2>/dev/null)"
+    [[ -n "$found" ]] || { echo "wine-engine bench: $1 not built in $build" >&2; return 1; }
+    printf '%s' "$found"
+}
+binaries=()
+for name in Ospry.exe KTKBDHK.DLL EngineBench.exe EmptyWindow.exe; do
+    binaries+=("$(find_binary "$name")") || exit 2
+done
+
+source "$root/scripts/lib/wine.sh"
+work="$build/wine/bench-engine"
+wine_new_prefix "$build" "$work/prefix" || { echo "wine-engine bench: no Wine prefix" >&2; exit 2; }
+trap 'wine_end 10' EXIT
+folder="$WINEPREFIX/drive_c/velmora-bench"
+mkdir -p "$folder"
+cp "${binaries[@]}" "$folder/"
+wine_cmd 30 'C:\velmora-bench\Ospry.exe' /RegServer || { echo "wine-engine bench: /RegServer failed" >&2; exit 2; }
+
+# The Linux process of a Windows program of this prefix, found by its command line.
+unix_pid() {
+    local pid
+    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+        grep -qa "$1" "/proc/$pid/cmdline" 2>/dev/null || continue
+        grep -qa "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
+        echo "$pid"
+        return 0
+    done
+    return 1
+}
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+wait_for_line() {
+    local deadline=$((SECONDS + $2))
+    until grep -q "$1" "$output"; do
+        (( SECONDS < deadline )) || return 1
+        sleep 0.1
+    done
+}
+
+output="$work/output.txt"
+: >"$output"
+wine_run 180 "$output" 'C:\velmora-bench\EngineBench.exe' &
+bench=$!
+
+hz=$(getconf CLK_TCK)
+linux_figures=()
+if wait_for_line 'mark: idle-begin' 120 && engine=$(unix_pid 'Ospry.exe'); then
+    before=$(cpu_ticks "$engine")
+    start=$(date +%s.%N)
+    wait_for_line 'mark: idle-end' 60
+    after=$(cpu_ticks "$engine")
+    end=$(date +%s.%N)
+    linux_figures+=("$(awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" 'BEGIN {
+        printf "idle engine at speed 10 (Linux /proc): CPU %.0f ms over %.1f s = %.3f %% of a core", 1000 * t / hz, e - s, 100 * t / hz / (e - s) }')")
+fi
+if wait_for_line 'mark: memory' 60 && engine=$(unix_pid 'Ospry.exe') && empty=$(unix_pid 'EmptyWindow.exe'); then
+    for key in VmRSS RssAnon; do
+        a=$(status_kb "$engine" $key) b=$(status_kb "$empty" $key)
+        linux_figures+=("$(awk -v k=$key -v a="$a" -v b="$b" 'BEGIN {
+            printf "memory (Linux %s): engine %.2f MB, empty window program %.2f MB, difference %.2f MB", k, a / 1024, b / 1024, (a - b) / 1024 }')")
+    done
+fi
+wait "$bench"
+status=$?
+cat "$output" | grep -v '^mark:'
+printf '%s\n' "${linux_figures[@]}"
+[[ $status -eq 0 ]] || echo "wine-engine bench: exit code $status; output in $output" >&2
+exit $status
