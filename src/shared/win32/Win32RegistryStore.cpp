@@ -12,7 +12,7 @@ namespace {
 
 constexpr REGSAM kReadAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY;
 constexpr REGSAM kWriteAccess = KEY_SET_VALUE;
-// The class text is read into a fixed buffer; longer classes are cut to what fits.
+// The class text is read into a fixed buffer; a class too long for it reads as no class.
 constexpr DWORD kClassBufferChars = 512;
 // A value that keeps growing between the size query and the read is given up after this many tries.
 constexpr int kMaxReadAttempts = 8;
