@@ -255,13 +255,13 @@ private:
     std::vector<Event> events_;
 };
 
-class EngineTest : public ::testing::Test {
+class OspryPauseAndLauncher : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
     void TearDown() override { CoUninitialize(); }
 };
 
-TEST_F(EngineTest, PauseKeyPausesTheStartedKillerForThePauseInterval) {
+TEST_F(OspryPauseAndLauncher, PauseKeyPausesTheStartedKillerForThePauseInterval) {
     ScopedSetting pauseKey(L"Pause Key", L"Shift");
     ScopedSetting pause(L"txtPause", L"1000");
     ScopedSetting startup(L"Startup", L"Manual");
@@ -360,7 +360,7 @@ private:
     bool registered_ = false;
 };
 
-TEST_F(EngineTest, RunOnlyStartsTheConfigurationManagerWithTheFirstBrowserAndClosesItWithTheLast) {
+TEST_F(OspryPauseAndLauncher, RunOnlyStartsTheConfigurationManagerWithTheFirstBrowserAndClosesItWithTheLast) {
     RegisteredStandin standin;
     ASSERT_TRUE(standin.Registered()) << "OspryconStandin.exe beside the test, registered with /RegServer";
     ScopedSetting startup(L"Startup", nullptr);  // missing: "RunOnly"
