@@ -173,18 +173,17 @@ void MeasureIdleCpu(wt::EngineClient& engine, HANDLE process) {
         cpu, 100.0 * cpu / wall);
 }
 
+// Wine reports the working set of other processes, not their private bytes (run.sh adds RssAnon).
 struct Memory {
     double workingSetMb = -1;
-    double privateMb = -1;
 };
 
 Memory MemoryOf(HANDLE process) {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
+    PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
     Memory memory;
-    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters))) {
+    if (GetProcessMemoryInfo(process, &counters, sizeof(counters))) {
         memory.workingSetMb = counters.WorkingSetSize / 1048576.0;
-        memory.privateMb = counters.PrivateUsage / 1048576.0;
     }
     return memory;
 }
@@ -194,12 +193,16 @@ BOOL CALLBACK CloseThreadWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
-void MeasureMemory(HANDLE engineProcess) {
-    std::wstring exe = wt::ExeFolder() + kEmptyWindowExe;
+// Starts the empty window program with the arguments, compares the engine with it while both run, and
+// gives run.sh time to do the same from the Linux side.
+void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const char* label) {
+    const std::wstring exe = wt::ExeFolder() + kEmptyWindowExe;
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(exe.c_str(), exe.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started)) {
         Say("memory: cannot start %ls", kEmptyWindowExe);
         return;
     }
@@ -209,11 +212,10 @@ void MeasureMemory(HANDLE engineProcess) {
     wt::PumpFor(1000);
     const Memory engine = MemoryOf(engineProcess);
     const Memory empty = MemoryOf(process.Get());
-    Say("mark: memory");
-    Say("memory (GetProcessMemoryInfo): engine working set %.2f MB, private %.2f MB; empty window program "
-        "working set %.2f MB, private %.2f MB; difference %.2f MB working set, %.2f MB private",
-        engine.workingSetMb, engine.privateMb, empty.workingSetMb, empty.privateMb,
-        engine.workingSetMb - empty.workingSetMb, engine.privateMb - empty.privateMb);
+    Say("mark: memory %s", label);
+    Say("memory against the %s (GetProcessMemoryInfo): engine working set %.2f MB, baseline %.2f MB, "
+        "difference %.2f MB",
+        label, engine.workingSetMb, empty.workingSetMb, engine.workingSetMb - empty.workingSetMb);
     wt::PumpFor(1500);  // run.sh samples both processes now
     EnumThreadWindows(started.dwThreadId, CloseThreadWindow, 0);
     if (WaitForSingleObject(process.Get(), 5000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 1);
@@ -234,7 +236,8 @@ int Run() {
     MeasureKillLatency(engine, "at speed 10", kSpeed10Ms, kSamplesAtSpeed10);
     MeasureKillLatency(engine, "at speed 6", kSpeed6Ms, kSamplesAtSpeed6);
     MeasureIdleCpu(engine, process.Get());
-    MeasureMemory(process.Get());
+    CompareWithBaseline(process.Get(), L"", "empty window program");
+    CompareWithBaseline(process.Get(), L"/com", "empty window program serving a COM class");
     engine.Release();
     const bool ended = process && WaitForSingleObject(process.Get(), 5000) == WAIT_OBJECT_0;
     Say("engine %s after the last release", ended ? "ended" : "still running");

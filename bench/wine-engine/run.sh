@@ -23,6 +23,8 @@ trap 'wine_end 10' EXIT
 folder="$WINEPREFIX/drive_c/velmora-bench"
 mkdir -p "$folder"
 cp "${binaries[@]}" "$folder/"
+# Measured as shipped: without debug sections, which Wine would read into memory with the image.
+x86_64-w64-mingw32-strip "$folder"/*.exe "$folder"/*.DLL || { echo "wine-engine bench: strip failed" >&2; exit 2; }
 wine_cmd 30 'C:\velmora-bench\Ospry.exe' /RegServer || { echo "wine-engine bench: /RegServer failed" >&2; exit 2; }
 
 # The Linux process of a Windows program of this prefix, found by its command line.
@@ -40,7 +42,8 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 wait_for_line() {
     local deadline=$((SECONDS + $2))
-    until grep -q "$1" "$output"; do
+    # Wine writes the console's lines with CR LF.
+    until tr -d '\r' <"$output" | grep -qx "$1"; do
         (( SECONDS < deadline )) || return 1
         sleep 0.1
     done
@@ -53,22 +56,35 @@ bench=$!
 
 hz=$(getconf CLK_TCK)
 linux_figures=()
+cpu_figure() {
+    # $1 label, $2 ticks, $3 seconds
+    awk -v l="$1" -v t="$2" -v hz="$hz" -v s="$3" 'BEGIN {
+        printf "idle at speed 10 (Linux /proc), %s: CPU %.0f ms over %.1f s = %.3f %% of a core", l, 1000 * t / hz, s, 100 * t / hz / s }'
+}
 if wait_for_line 'mark: idle-begin' 120 && engine=$(unix_pid 'Ospry.exe'); then
-    before=$(cpu_ticks "$engine")
+    server=$(unix_pid 'wineserver')
+    engine_before=$(cpu_ticks "$engine") server_before=$(cpu_ticks "$server")
     start=$(date +%s.%N)
     wait_for_line 'mark: idle-end' 60
-    after=$(cpu_ticks "$engine")
-    end=$(date +%s.%N)
-    linux_figures+=("$(awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" 'BEGIN {
-        printf "idle engine at speed 10 (Linux /proc): CPU %.0f ms over %.1f s = %.3f %% of a core", 1000 * t / hz, e - s, 100 * t / hz / (e - s) }')")
+    engine_after=$(cpu_ticks "$engine") server_after=$(cpu_ticks "$server")
+    seconds=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
+    linux_figures+=("$(cpu_figure 'engine process' $((engine_after - engine_before)) "$seconds")")
+    # The wineserver also carries every timer tick; it serves the benchmark's own pumping as well.
+    linux_figures+=("$(cpu_figure 'wineserver (shared)' $((server_after - server_before)) "$seconds")")
 fi
-if wait_for_line 'mark: memory' 60 && engine=$(unix_pid 'Ospry.exe') && empty=$(unix_pid 'EmptyWindow.exe'); then
+for baseline in 'empty window program' 'empty window program serving a COM class'; do
+    wait_for_line "mark: memory $baseline" 60 || continue
+    engine=$(unix_pid 'Ospry.exe') && empty=$(unix_pid 'EmptyWindow.exe') || continue
+    # Where the memory goes, mapping by mapping, for a closer look.
+    cp "/proc/$engine/smaps" "$work/engine.smaps" 2>/dev/null
+    cp "/proc/$empty/smaps" "$work/baseline-${baseline// /-}.smaps" 2>/dev/null
+    linux_figures+=("threads: engine $(ls "/proc/$engine/task" | wc -l), $baseline $(ls "/proc/$empty/task" | wc -l)")
     for key in VmRSS RssAnon; do
         a=$(status_kb "$engine" $key) b=$(status_kb "$empty" $key)
-        linux_figures+=("$(awk -v k=$key -v a="$a" -v b="$b" 'BEGIN {
-            printf "memory (Linux %s): engine %.2f MB, empty window program %.2f MB, difference %.2f MB", k, a / 1024, b / 1024, (a - b) / 1024 }')")
+        linux_figures+=("$(awk -v k=$key -v l="$baseline" -v a="$a" -v b="$b" 'BEGIN {
+            printf "memory against the %s (Linux %s): engine %.2f MB, baseline %.2f MB, difference %.2f MB", l, k, a / 1024, b / 1024, (a - b) / 1024 }')")
     done
-fi
+done
 wait "$bench"
 status=$?
 cat "$output" | grep -v '^mark:'
