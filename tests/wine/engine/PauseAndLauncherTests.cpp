@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineClient.h"
+#include "StandinTexts.h"
 #include "engine/EngineTexts.h"
 #include "shared/win32/Handles.h"
 
@@ -29,7 +30,6 @@ constexpr UINT kHookedMessage = WM_APP + 0x42;
 constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
 constexpr wchar_t kEngineExe[] = L"Ospry.exe";
 constexpr wchar_t kStandinExe[] = L"OspryconStandin.exe";
-constexpr wchar_t kStandinLog[] = L"OspryconStandin.log";
 constexpr char kRecorderClass[] = "VelmoraKeystrokeRecorder";
 
 // Key transitions typed from another thread, as from another application, while this thread pumps.
@@ -290,16 +290,24 @@ TEST_F(OspryPauseAndLauncher, PauseKeyPausesTheStartedKillerForThePauseInterval)
     }
 }
 
+namespace standin = velmora::standin::texts;
+
 // The stand-in copied into a folder of this run and registered from there, so its log is this run's own.
+// COM-started servers inherit their client's environment under Wine, and the engine this test starts
+// would pass a log variable on to the stand-in: it is cleared while the test runs.
 class RegisteredStandin {
 public:
     RegisteredStandin() {
+        wchar_t variable[MAX_PATH] = {};
+        const DWORD length = GetEnvironmentVariableW(standin::kLogVariable, variable, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) savedLogVariable_ = variable;
+        SetEnvironmentVariableW(standin::kLogVariable, nullptr);
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         folder_ = std::wstring(temp) + L"velmora-standin-" + std::to_wstring(GetCurrentProcessId());
         CreateDirectoryW(folder_.c_str(), nullptr);
         exe_ = folder_ + L"\\" + kStandinExe;
-        log_ = folder_ + L"\\" + kStandinLog;
+        log_ = folder_ + L"\\" + standin::kLogFileName;
         DeleteFileW(log_.c_str());
         registered_ = CopyFileW(BinaryPath(kStandinExe).c_str(), exe_.c_str(), FALSE) && Run(L"/RegServer") == 0;
     }
@@ -310,6 +318,7 @@ public:
         DeleteFileW(exe_.c_str());
         DeleteFileW(log_.c_str());
         RemoveDirectoryW(folder_.c_str());
+        if (!savedLogVariable_.empty()) SetEnvironmentVariableW(standin::kLogVariable, savedLogVariable_.c_str());
     }
     bool Registered() const { return registered_; }
     std::vector<std::string> LogLines() const {
@@ -357,6 +366,7 @@ private:
     std::wstring folder_;
     std::wstring exe_;
     std::wstring log_;
+    std::wstring savedLogVariable_;
     bool registered_ = false;
 };
 
@@ -369,18 +379,19 @@ TEST_F(OspryPauseAndLauncher, RunOnlyStartsTheConfigurationManagerWithTheFirstBr
     wt::EngineClient toolbar;
     ASSERT_HRESULT_SUCCEEDED(toolbar.Connect(frame.Get(), wt::kToolbarClient));
 
-    ASSERT_TRUE(standin.WaitForLine("ConfigInstance 2", 10000)) << "the configuration manager was not started";
+    const std::string started = std::string(standin::kConfigInstanceLine) + "2";
+    ASSERT_TRUE(standin.WaitForLine(started, 10000)) << "the configuration manager was not started";
     EXPECT_TRUE(toolbar.ConfigStatus()) << "the configuration manager did not connect back";
     UniqueKernelHandle engine = wt::OpenProcessNamed(kEngineExe, SYNCHRONIZE);
     UniqueKernelHandle manager = wt::OpenProcessNamed(kStandinExe, SYNCHRONIZE);
     ASSERT_TRUE(engine && manager);
 
     toolbar.Release();
-    EXPECT_TRUE(standin.WaitForLine("ReleaseConfig", 10000)) << "the configuration manager was not closed";
+    EXPECT_TRUE(standin.WaitForLine(standin::kReleaseConfigLine, 10000)) << "the configuration manager was not closed";
     EXPECT_EQ(WaitForSingleObject(manager.Get(), 10000), WAIT_OBJECT_0) << "configuration manager still running";
     EXPECT_EQ(WaitForSingleObject(engine.Get(), 10000), WAIT_OBJECT_0) << "engine still running";
     const auto lines = standin.LogLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ConfigInstance 2"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), started), 1);
 }
 
 }  // namespace
