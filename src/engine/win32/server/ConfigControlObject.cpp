@@ -3,6 +3,7 @@
 #include "Ospry.h"
 #include "engine/EngineTexts.h"
 #include "engine/win32/server/DispIds.h"
+#include "shared/win32/com/Ownership.h"
 #include "engine/win32/server/ServerContext.h"
 
 namespace velmora::engine::server {
@@ -12,9 +13,7 @@ using com::DispatchResult;
 using com::MemberKind;
 
 Microsoft::WRL::ComPtr<ConfigControlObject> ConfigControlObject::Create(ServerContext& context) {
-    Microsoft::WRL::ComPtr<ConfigControlObject> object;
-    object.Attach(new ConfigControlObject(context));
-    return object;
+    return com::TakeOwnership(new ConfigControlObject(context));
 }
 
 ConfigControlObject::ConfigControlObject(ServerContext& context)

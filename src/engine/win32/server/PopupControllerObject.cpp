@@ -3,6 +3,7 @@
 #include "Ospry.h"
 #include "engine/EngineTexts.h"
 #include "engine/win32/server/DispIds.h"
+#include "shared/win32/com/Ownership.h"
 #include "engine/win32/server/PopupObject.h"
 #include "engine/win32/server/ServerContext.h"
 
@@ -22,9 +23,7 @@ constexpr UINT kTypeArgument = 2;
 }  // namespace
 
 Microsoft::WRL::ComPtr<PopupControllerObject> PopupControllerObject::Create(ServerContext& context) {
-    Microsoft::WRL::ComPtr<PopupControllerObject> object;
-    object.Attach(new PopupControllerObject(context));
-    return object;
+    return com::TakeOwnership(new PopupControllerObject(context));
 }
 
 PopupControllerObject::PopupControllerObject(ServerContext& context)

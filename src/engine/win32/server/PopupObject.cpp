@@ -5,6 +5,7 @@
 #include "Ospry.h"
 #include "engine/EngineTexts.h"
 #include "engine/win32/server/DispIds.h"
+#include "shared/win32/com/Ownership.h"
 #include "engine/win32/server/ServerContext.h"
 #include "engine/win32/server/ServerTexts.h"
 #include "shared/win32/com/ComText.h"
@@ -17,9 +18,7 @@ using com::DispatchResult;
 using com::MemberKind;
 
 Microsoft::WRL::ComPtr<PopupObject> PopupObject::Create(ServerContext& context, std::shared_ptr<Popup> core) {
-    Microsoft::WRL::ComPtr<PopupObject> object;
-    object.Attach(new PopupObject(context, std::move(core)));
-    return object;
+    return com::TakeOwnership(new PopupObject(context, std::move(core)));
 }
 
 PopupObject::PopupObject(ServerContext& context, std::shared_ptr<Popup> core)

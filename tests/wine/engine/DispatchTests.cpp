@@ -1,0 +1,88 @@
+// The table-driven IDispatch of the Popup as late-bound clients meet it: names in any letter case,
+// property puts with conversion, and the standard failures.
+#include <string>
+
+#include "EngineFixture.h"
+#include "shared/win32/com/LateBound.h"
+
+namespace velmora::enginetest {
+namespace {
+
+using OspryDispatch = EngineFixture;
+
+struct PutCase {
+    const wchar_t* property;
+    const wchar_t* text;  // put as a string: the server converts it to the property's type
+    const char* expected;
+};
+
+TEST_F(OspryDispatch, PropertiesKeepWhatIsPutConvertedToTheirType) {
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    const PutCase cases[] = {
+        {L"ParentURL", L"http://parent.example/", "http://parent.example/"},
+        {L"ParentHwnd", L"4660", "4660"},
+        {L"StopPopups", L"True", "True"},
+        {L"PopupKillerInterval", L"250", "250"},
+        {L"PauseInterval", L"2500.5", "2500"},  // rounded half to even
+    };
+    for (const PutCase& c : cases) {
+        com::Bstr text(com::ToAnsi(c.text, wcslen(c.text)));
+        EXPECT_EQ(Put(client.Popup(), c.property, Text(text.Get())), S_OK) << c.expected;
+        com::Variant value;
+        ASSERT_EQ(Invoke(client.Popup(), c.property, DISPATCH_PROPERTYGET, {}, value.Get()).hr, S_OK);
+        ASSERT_EQ(VariantChangeType(value.Get(), value.Get(), VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+        EXPECT_EQ(com::ToAnsi(V_BSTR(value.Get())), c.expected);
+    }
+}
+
+TEST_F(OspryDispatch, NamesAreFoundInAnyLetterCase) {
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    EXPECT_TRUE(GetBool(client.Popup(), L"tESTpOPUPkILLER"));
+    EXPECT_EQ(GetLong(client.Controller(), L"REFCOUNT"), 1);
+}
+
+struct FailureCase {
+    const char* what;
+    const wchar_t* member;
+    WORD flags;
+    HRESULT expected;
+};
+
+TEST_F(OspryDispatch, MisuseGetsTheStandardDispatchErrors) {
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    com::Bstr notANumber("twelve");
+    const FailureCase cases[] = {
+        {"unknown member", L"KillEverything", DISPATCH_METHOD, DISP_E_UNKNOWNNAME},
+        {"put on a read-only property", L"CurrentStatus", DISPATCH_PROPERTYPUT, DISP_E_MEMBERNOTFOUND},
+        {"text that is no number", L"ParentHwnd", DISPATCH_PROPERTYPUT, DISP_E_TYPEMISMATCH},
+        {"too many arguments", L"StartKiller", DISPATCH_METHOD, DISP_E_BADPARAMCOUNT},
+    };
+    for (const FailureCase& c : cases) {
+        std::vector<VARIANT> args;
+        if (c.flags == DISPATCH_PROPERTYPUT || c.expected == DISP_E_BADPARAMCOUNT) args.push_back(Text(notANumber.Get()));
+        EXPECT_EQ(Invoke(client.Popup(), c.member, c.flags, args).hr, c.expected) << c.what;
+    }
+    VARIANT tooLarge;
+    VariantInit(&tooLarge);
+    V_VT(&tooLarge) = VT_R8;
+    V_R8(&tooLarge) = 3e10;
+    EXPECT_EQ(Put(client.Popup(), L"PopupKillerInterval", tooLarge), DISP_E_OVERFLOW);
+    EXPECT_EQ(Call(client.Popup(), L"BeforeNavigate2"), DISP_E_BADPARAMCOUNT);
+}
+
+TEST_F(OspryDispatch, BeforeNavigate2TakesAnyUrlVariantAndAnswersInEveryStatus) {
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    com::Bstr last("http://last.example/");
+    VARIANT url = com::LongValue(42);  // any automation value converts to text
+    EXPECT_EQ(Call(client.Popup(), L"BeforeNavigate2",
+                   {url, Bool(false), com::LongValue(1), com::LongValue(0), Text(last.Get())}),
+              S_OK);
+    EXPECT_EQ(client.Status(), kStopped);
+}
+
+}  // namespace
+}  // namespace velmora::enginetest

@@ -1,0 +1,123 @@
+// The killer's events as connected clients receive them: order, the status already changed inside the
+// handler, the end of a pause, Reset, and several sinks of which some misbehave.
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "shared/win32/com/LateBound.h"
+
+namespace velmora::enginetest {
+namespace {
+
+using OspryEvents = EngineFixture;
+
+std::vector<std::pair<DISPID, LONG>> IdsAndStatuses(const EventSink& sink) {
+    std::vector<std::pair<DISPID, LONG>> result;
+    for (const ReceivedEvent& event : sink.Events()) result.emplace_back(event.id, event.statusInHandler);
+    return result;
+}
+
+TEST_F(OspryEvents, TransitionsRaiseTheirEventsAfterTheStatusChanged) {
+    BrowserFrame frame(kUntitledCaption);
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManager), S_OK);
+    ConnectedSink sink(client.Popup(), "sink");
+    ASSERT_EQ(sink.Connected(), S_OK);
+    ASSERT_EQ(Put(client.Popup(), L"PauseInterval", com::LongValue(300)), S_OK);
+
+    ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);   // already stopped: no event
+    ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
+    ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);  // already started: no event
+    ASSERT_EQ(Call(client.Popup(), L"PauseKiller"), S_OK);
+    ASSERT_EQ(Call(client.Popup(), L"PauseKiller"), S_OK);  // a pause is never extended
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kStartedEvent) == 2; }, 5000)) << "the pause did not end";
+    ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
+    ASSERT_EQ(Call(client.Popup(), L"Reset"), S_OK);
+
+    const std::vector<std::pair<DISPID, LONG>> expected{{kStartedEvent, kStarted}, {kPausedEvent, kPaused},
+                                                        {kStartedEvent, kStarted}, {kStoppedEvent, kStopped},
+                                                        {kResetEvent, kStopped}};
+    EXPECT_EQ(IdsAndStatuses(*sink), expected);
+}
+
+TEST_F(OspryEvents, SinksAreCalledInAdviseOrderAndAFailingOrLeavingSinkSparesTheOthers) {
+    BrowserFrame frame(kUntitledCaption);
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManager), S_OK);
+    std::vector<std::string> journal;
+    ConnectedSink gone(client.Popup(), "gone", &journal);
+    ConnectedSink leaving(client.Popup(), "leaving", &journal);
+    ConnectedSink staying(client.Popup(), "staying", &journal);
+    for (const ConnectedSink* sink : {&gone, &leaving, &staying}) ASSERT_EQ(sink->Connected(), S_OK);
+    gone->FailAllCalls();
+    // Unadvising from inside the event must not disturb the delivery that is under way.
+    leaving->SetHook([](EventSink& self, DISPID) { EXPECT_EQ(self.Disconnect(), S_OK); });
+
+    ComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(client.Popup()->QueryInterface(IID_PPV_ARGS(&container)), S_OK);
+    ComPtr<IEnumConnectionPoints> points;
+    ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ULONG fetched = 0;
+    ASSERT_EQ(points->Next(1, &point, &fetched), S_OK);
+    ComPtr<IEnumConnections> connections;
+    ASSERT_EQ(point->EnumConnections(&connections), S_OK);
+    CONNECTDATA data[4] = {};
+    EXPECT_EQ(connections->Next(4, data, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 3u);
+    for (ULONG i = 0; i < fetched; ++i) data[i].pUnk->Release();
+
+    ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
+    ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
+
+    const std::vector<std::string> expected{"leaving:2", "staying:2", "staying:3"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(OspryEvents, IsRunningAsksTheClientsControllerForItsCount) {
+    // No "IEFrame" open, so that a browser's Release can take the count below 1 without ending the engine.
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    IDispatch* controller = client.Controller();
+
+    EXPECT_FALSE(GetBool(client.Popup(), L"IsRunning", {com::ObjectValue(controller)}));
+    ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
+    EXPECT_TRUE(GetBool(client.Popup(), L"IsRunning", {com::ObjectValue(controller)}));
+    ASSERT_EQ(Call(client.Popup(), L"PauseKiller"), S_OK);
+    EXPECT_TRUE(GetBool(client.Popup(), L"IsRunning", {com::ObjectValue(controller)}));
+
+    ASSERT_EQ(client.Release(1, kBrowser), S_OK);
+    ASSERT_EQ(client.RefCount(), -1);
+    EXPECT_FALSE(GetBool(client.Popup(), L"IsRunning", {com::ObjectValue(controller)}))
+        << "a controller that counts no client";
+
+    CallOutcome nothing = Invoke(client.Popup(), L"IsRunning", DISPATCH_PROPERTYGET, {com::ObjectValue(nullptr)});
+    ASSERT_TRUE(nothing.error.has_value());
+    EXPECT_EQ(nothing.error->Number(), 91);
+}
+
+TEST_F(OspryEvents, PauseSettingOutOfRangeMakesResetFailWithOverflow) {
+    BrowserFrame frame(kUntitledCaption);
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManager), S_OK);
+    ConnectedSink sink(client.Popup(), "sink");
+    ASSERT_EQ(sink.Connected(), S_OK);
+
+    {
+        ScopedValue tooLong(kSettingsKey, L"txtPause", L"99999");
+        CallOutcome reset = Invoke(client.Popup(), L"Reset", DISPATCH_METHOD, {});
+        EXPECT_EQ(reset.hr, DISP_E_EXCEPTION);
+        ASSERT_TRUE(reset.error.has_value());
+        EXPECT_EQ(reset.error->Number(), 6);
+        EXPECT_EQ(reset.error->Description(), "Overflow");
+        EXPECT_EQ(sink->Count(kResetEvent), 0u) << "a failed Reset raises nothing";
+    }
+
+    ScopedValue valid(kSettingsKey, L"txtPause", L"1234");
+    EXPECT_EQ(Call(client.Popup(), L"Reset"), S_OK);
+    EXPECT_EQ(GetLong(client.Popup(), L"PauseInterval"), 1234);
+    EXPECT_EQ(sink->Count(kResetEvent), 1u);
+}
+
+}  // namespace
+}  // namespace velmora::enginetest

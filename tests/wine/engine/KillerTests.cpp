@@ -1,0 +1,72 @@
+// The watcher on real windows: "IEFrame" windows of this process closed by the engine, reported through
+// Killed and written to the log; untitled and excluded frames spared.
+#include <string>
+
+#include "EngineFixture.h"
+#include "shared/win32/com/LateBound.h"
+
+namespace velmora::enginetest {
+namespace {
+
+using OspryKiller = EngineFixture;
+
+constexpr wchar_t kSafeUrl[] = L"HTTP://Safe.Example/page";
+constexpr char kAdUrl[] = "http://ads.example/popup?id=7";
+
+TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
+    ScopedValue exclusion(kExcludeKey, L"0", L"http://safe.example/");
+    ScopedValue lastUrl(kStoreKey, L"Last_URL", kSafeUrl);
+    BrowserFrame own(kUntitledCaption);
+    EngineClient& toolbar = NewClient();
+    ASSERT_EQ(toolbar.Instance(own.Handle32(), kBrowser), S_OK);
+    ConnectedSink sink(toolbar.Popup(), "sink");
+    ASSERT_EQ(sink.Connected(), S_OK);
+    const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
+    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+
+    // The last URL begins with an excluded site, in other letter case: the new frame is spared.
+    BrowserFrame spared("Spared - Microsoft Internet Explorer");
+    PumpFor(700);
+    EXPECT_FALSE(spared.CloseRequested());
+    EXPECT_EQ(sink->Count(kKilled), 0u);
+
+    WriteValue(kStoreKey, L"Last_URL", com::ToWide(kAdUrl));
+    BrowserFrame untitled(kUntitledCaption);
+    BrowserFrame popup("Ad - Microsoft Internet Explorer");
+    const LONG popupHandle = popup.Handle32();
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kKilled) == 1; }, 5000)) << "the popup was not killed";
+    EXPECT_TRUE(PumpUntil([&] { return !popup.Exists(); }, 2000));
+    EXPECT_TRUE(popup.CloseRequested()) << "closed by WM_CLOSE";
+    EXPECT_EQ(sink->Events().back().hwnd, popupHandle);
+    EXPECT_EQ(sink->Events().back().caption, kAdUrl) << "Killed carries the URL, not the caption";
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n");
+
+    PumpFor(500);
+    EXPECT_FALSE(untitled.CloseRequested()) << "a frame without a page title is left for later";
+    EXPECT_FALSE(spared.CloseRequested()) << "frames known after an exclusion are never candidates";
+
+    // Once the untitled frame shows a page title it goes too.
+    const LONG untitledHandle = untitled.Handle32();
+    untitled.SetCaption("Late - Microsoft Internet Explorer");
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kKilled) == 2; }, 5000));
+    EXPECT_EQ(sink->Events().back().hwnd, untitledHandle);
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
+}
+
+TEST_F(OspryKiller, LastBrowserReleaseSavesTheKillerStateAndEndsTheEngine) {
+    BrowserFrame own(kUntitledCaption);
+    EngineClient& toolbar = NewClient();
+    ASSERT_EQ(toolbar.Instance(own.Handle32(), kBrowser), S_OK);
+    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+    ASSERT_EQ(Call(toolbar.Popup(), L"PauseKiller"), S_OK);
+    win32::UniqueKernelHandle engine = OpenEngineProcess();
+    ASSERT_TRUE(engine);
+
+    toolbar.Release(own.Handle32(), kBrowser);
+    EXPECT_TRUE(WaitForExit(engine, 10000));
+    EXPECT_EQ(ReadValue(kSettingsKey, L"chkStopPop"), std::optional<std::wstring>(L"True"))
+        << "a paused killer is saved as on";
+}
+
+}  // namespace
+}  // namespace velmora::enginetest

@@ -1,0 +1,89 @@
+// Ospry.exe /RegServer as clients find it: ProgIDs, the type library under the LIBID the clients are
+// compiled with, and live objects that answer with the DISPIDs their type library gives.
+#include <string>
+
+#include "EngineFixture.h"
+#include "Ospry.h"
+#include "shared/win32/com/LateBound.h"
+
+namespace velmora::enginetest {
+namespace {
+
+using OspryRegistration = EngineFixture;
+
+TEST_F(OspryRegistration, ProgIdsResolveToTheClassesOfTheTypeLibrary) {
+    CLSID controller{};
+    CLSID configControl{};
+    ASSERT_EQ(CLSIDFromProgID(kControllerProgId, &controller), S_OK);
+    ASSERT_EQ(CLSIDFromProgID(kConfigControlProgId, &configControl), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(controller, CLSID_PopupController));
+    EXPECT_TRUE(IsEqualCLSID(configControl, CLSID_ConfigControl));
+}
+
+TEST_F(OspryRegistration, RegisteredLibraryCarriesTheLibidOfTheHeader) {
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_Ospry, 1, 0, LOCALE_NEUTRAL, &library), S_OK)
+        << "no type library registered under the header's LIBID";
+    TLIBATTR* attributes = nullptr;
+    ASSERT_EQ(library->GetLibAttr(&attributes), S_OK);
+    EXPECT_TRUE(IsEqualGUID(attributes->guid, LIBID_Ospry));
+    library->ReleaseTLibAttr(attributes);
+
+    ComPtr<ITypeInfo> events;
+    ASSERT_EQ(library->GetTypeInfoOfGuid(DIID___Popup, &events), S_OK);
+    const wchar_t* names[] = {L"Killed", L"Started", L"Stopped", L"Paused", L"Reset"};
+    for (DISPID expected = 1; expected <= 5; ++expected) {
+        LPOLESTR name = const_cast<LPOLESTR>(names[expected - 1]);
+        MEMBERID id = MEMBERID_NIL;
+        EXPECT_EQ(events->GetIDsOfNames(&name, 1, &id), S_OK);
+        EXPECT_EQ(id, expected) << "event " << com::ToAnsi(name, wcslen(name));
+    }
+}
+
+// Every member the type library describes answers by name, with the type library's DISPID.
+void ExpectObjectMatchesItsTypeInfo(IDispatch* object) {
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(object->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+    ComPtr<ITypeLib> library;
+    UINT index = 0;
+    ASSERT_EQ(info->GetContainingTypeLib(&library, &index), S_OK);
+    TLIBATTR* libraryAttributes = nullptr;
+    ASSERT_EQ(library->GetLibAttr(&libraryAttributes), S_OK);
+    EXPECT_TRUE(IsEqualGUID(libraryAttributes->guid, LIBID_Ospry));
+    library->ReleaseTLibAttr(libraryAttributes);
+
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+    const WORD functions = attributes->cFuncs;
+    info->ReleaseTypeAttr(attributes);
+    ASSERT_GT(functions, 0);
+    for (UINT i = 0; i < functions; ++i) {
+        FUNCDESC* function = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(i, &function), S_OK);
+        const MEMBERID expected = function->memid;
+        info->ReleaseFuncDesc(function);
+        com::Bstr name;
+        ASSERT_EQ(info->GetDocumentation(expected, name.Put(), nullptr, nullptr, nullptr), S_OK);
+        LPOLESTR names = name.Get();
+        DISPID actual = DISPID_UNKNOWN;
+        EXPECT_EQ(object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &actual), S_OK)
+            << com::ToAnsi(name.Get());
+        EXPECT_EQ(actual, expected) << com::ToAnsi(name.Get());
+    }
+}
+
+TEST_F(OspryRegistration, LiveObjectsAnswerWithTheirTypeLibraryDispIds) {
+    BrowserFrame frame(kUntitledCaption);
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(frame.Handle32(), kBrowser), S_OK);
+    ExpectObjectMatchesItsTypeInfo(client.Controller());
+    ExpectObjectMatchesItsTypeInfo(client.Popup());
+
+    HRESULT hr = E_FAIL;
+    ComPtr<IDispatch> configControl = com::CreateByProgId(kConfigControlProgId, CLSCTX_LOCAL_SERVER, &hr);
+    ASSERT_EQ(hr, S_OK);
+    ExpectObjectMatchesItsTypeInfo(configControl.Get());
+}
+
+}  // namespace
+}  // namespace velmora::enginetest
