@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -13,6 +14,9 @@
 
 #include "EngineClient.h"
 #include "StandinTexts.h"
+#include "engine/win32/keyboard/DllKeyboardHook.h"
+#include "engine/win32/keyboard/Win32Keyboard.h"
+#include "shared/win32/HandleConversion.h"
 #include "engine/EngineTexts.h"
 #include "shared/win32/Handles.h"
 
@@ -177,6 +181,57 @@ TEST(KeyboardHookLibrary, SecondHookReplacesTheFirstAndUnhookEndsDelivery) {
     PumpFor(500);
     EXPECT_EQ(second.Keystrokes().size(), before);
     EXPECT_TRUE(first.Keystrokes().empty());
+}
+
+// The engine's keyboard adapters over the same library and the platform's key names.
+TEST(KeyboardAdapters, HookLoadedByFileNameDeliversUntilUnhookedOrDestroyed) {
+    KeystrokeRecorder recorder;
+    {
+        velmora::engine::win32::DllKeyboardHook hook;
+        hook.HookKeyboard(velmora::win32::FromHwnd(recorder.Handle()), kHookedMessage);
+        TypeKeys(PressAndRelease(VK_F7));
+        ASSERT_TRUE(PumpUntil([&] { return recorder.Keystrokes().size() >= 2; }, 3000))
+            << "KTKBDHK.DLL not found by its file name beside the test";
+        hook.UnhookKeyboard();
+        TypeKeys(PressAndRelease(VK_F7));
+        PumpFor(300);
+        EXPECT_EQ(recorder.Keystrokes().size(), 2u);
+        hook.HookKeyboard(velmora::win32::FromHwnd(recorder.Handle()), kHookedMessage);
+    }  // the destructor unhooks before it frees the library
+    TypeKeys(PressAndRelease(VK_F7));
+    PumpFor(300);
+    EXPECT_EQ(recorder.Keystrokes().size(), 2u);
+}
+
+struct KeyNameCase {
+    size_t maxChars;
+    size_t expectedLength;  // kFullName for the platform's whole name
+};
+constexpr size_t kFullName = SIZE_MAX;
+
+class KeyNameTest : public ::testing::TestWithParam<KeyNameCase> {};
+
+TEST_P(KeyNameTest, GivesThePlatformNameCutToTheRoomAllowed) {
+    const int32_t shiftDown = static_cast<int32_t>(1u | (MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC) << 16));
+    char platform[64] = {};
+    const int platformLength = GetKeyNameTextA(shiftDown, platform, sizeof(platform));
+    ASSERT_GT(platformLength, 3);
+    const std::string full(platform, static_cast<size_t>(platformLength));
+
+    velmora::engine::win32::Win32Keyboard keyboard;
+    EXPECT_TRUE(keyboard.RefreshKeyboardState());
+    const KeyNameCase& c = GetParam();
+    const std::string name = keyboard.KeyName(shiftDown, c.maxChars);
+    EXPECT_EQ(name, c.expectedLength == kFullName ? full : full.substr(0, c.expectedLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, KeyNameTest,
+                         ::testing::Values(KeyNameCase{19, kFullName}, KeyNameCase{3, 3}, KeyNameCase{1, 1},
+                                           KeyNameCase{0, 0}));
+
+TEST(KeyboardAdapters, KeyWithoutNameGivesEmptyText) {
+    velmora::engine::win32::Win32Keyboard keyboard;
+    EXPECT_EQ(keyboard.KeyName(0, 19), "");
 }
 
 // One value of the settings store, put back as it was when the test ends.
