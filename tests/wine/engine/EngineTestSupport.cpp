@@ -130,9 +130,10 @@ namespace {
 
 constexpr char kBrowserFrameClass[] = "IEFrame";
 
-void RegisterFrameClass(WNDPROC procedure) {
+// Another test of this process may have registered the class first, with a procedure of its own.
+void RegisterFrameClass() {
     WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = procedure;
+    windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = kBrowserFrameClass;
     RegisterClassA(&windowClass);
@@ -141,11 +142,13 @@ void RegisterFrameClass(WNDPROC procedure) {
 }  // namespace
 
 BrowserFrame::BrowserFrame(const char* caption) {
-    RegisterFrameClass(&Procedure);
+    RegisterFrameClass();
     window_ = CreateWindowExA(0, kBrowserFrameClass, caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
     EXPECT_NE(window_, nullptr) << "CreateWindowEx of an IEFrame window";
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
 }
 
 BrowserFrame::~BrowserFrame() {
@@ -154,9 +157,11 @@ BrowserFrame::~BrowserFrame() {
 
 LRESULT CALLBACK BrowserFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<BrowserFrame*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self != nullptr && message == WM_CLOSE) ++self->closeRequests_;
-    if (self != nullptr && message == WM_NCDESTROY) self->window_ = nullptr;
-    return DefWindowProcA(window, message, wParam, lParam);
+    if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+    const WNDPROC previous = self->previous_;
+    if (message == WM_CLOSE) ++self->closeRequests_;
+    if (message == WM_NCDESTROY) self->window_ = nullptr;
+    return CallWindowProcA(previous, window, message, wParam, lParam);
 }
 
 // --- the engine ------------------------------------------------------------------------------------

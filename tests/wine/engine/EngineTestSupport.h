@@ -97,6 +97,7 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
+    WNDPROC previous_ = nullptr;
     int closeRequests_ = 0;
 };
 

@@ -62,10 +62,13 @@ TEST_F(OspryEvents, SinksAreCalledInAdviseOrderAndAFailingOrLeavingSinkSparesThe
     ASSERT_EQ(points->Next(1, &point, &fetched), S_OK);
     ComPtr<IEnumConnections> connections;
     ASSERT_EQ(point->EnumConnections(&connections), S_OK);
-    CONNECTDATA data[4] = {};
-    EXPECT_EQ(connections->Next(4, data, &fetched), S_FALSE);
-    EXPECT_EQ(fetched, 3u);
-    for (ULONG i = 0; i < fetched; ++i) data[i].pUnk->Release();
+    ULONG listed = 0;
+    for (CONNECTDATA data{}; connections->Next(1, &data, nullptr) == S_OK; data = CONNECTDATA{}) {
+        ++listed;
+        EXPECT_NE(data.dwCookie, 0u);
+        if (data.pUnk != nullptr) data.pUnk->Release();
+    }
+    EXPECT_EQ(listed, 3u);
 
     ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
     ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);

@@ -7,7 +7,6 @@ namespace velmora::engine::server::texts {
 // Class descriptions in the registry.
 inline constexpr std::wstring_view kPopupControllerDescription = L"Ospry PopupController";
 inline constexpr std::wstring_view kConfigControlDescription = L"Ospry ConfigControl";
-inline constexpr std::wstring_view kPopupDescription = L"Ospry Popup";
 
 // The hidden window's class and caption.
 inline constexpr const char* kHiddenWindowClass = "frmHwndDummy";
