@@ -273,17 +273,33 @@ private:
     std::vector<BYTE> saved_;
 };
 
-// A browser frame as the toolbar's host window: the engine counts these when a toolbar releases.
-UniqueHwnd CreateBrowserFrame(const char* caption) {
-    const std::string frameClass(velmora::engine::texts::kBrowserFrameClass);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = frameClass.c_str();
-    RegisterClassA(&windowClass);
-    return UniqueHwnd(CreateWindowExA(0, frameClass.c_str(), caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+// A browser frame as the toolbar's host window: the engine counts these when a toolbar releases. The
+// class is shared by the whole suite: registered here only when no other test has it, and then taken
+// away again, so that no test meets a class procedure it did not expect.
+class BrowserFrame {
+public:
+    explicit BrowserFrame(const char* caption) {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = frameClass_.c_str();
+        registered_ = RegisterClassA(&windowClass) != 0;
+        window_.Reset(CreateWindowExA(0, frameClass_.c_str(), caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                                       nullptr, windowClass.hInstance, nullptr));
-}
+    }
+    BrowserFrame(const BrowserFrame&) = delete;
+    BrowserFrame& operator=(const BrowserFrame&) = delete;
+    ~BrowserFrame() {
+        window_.Reset();
+        if (registered_) UnregisterClassA(frameClass_.c_str(), GetModuleHandleA(nullptr));
+    }
+    HWND Handle() const { return window_.Get(); }
+
+private:
+    const std::string frameClass_{velmora::engine::texts::kBrowserFrameClass};
+    bool registered_ = false;
+    UniqueHwnd window_;
+};
 
 // The killer's events as one client received them, with their times.
 class EventLog {
@@ -364,12 +380,13 @@ public:
         exe_ = folder_ + L"\\" + kStandinExe;
         log_ = folder_ + L"\\" + standin::kLogFileName;
         DeleteFileW(log_.c_str());
-        registered_ = CopyFileW(BinaryPath(kStandinExe).c_str(), exe_.c_str(), FALSE) && Run(L"/RegServer") == 0;
+        registered_ = CopyFileW(BinaryPath(kStandinExe).c_str(), exe_.c_str(), FALSE) && Run(exe_, L"/RegServer") == 0;
     }
     RegisteredStandin(const RegisteredStandin&) = delete;
     RegisteredStandin& operator=(const RegisteredStandin&) = delete;
     ~RegisteredStandin() {
-        Run(L"/UnregServer");
+        // The registration the suite made (of the stand-in beside the test) comes back; else none is left.
+        if (Run(BinaryPath(kStandinExe), L"/RegServer") != 0) Run(exe_, L"/UnregServer");
         DeleteFileW(exe_.c_str());
         DeleteFileW(log_.c_str());
         RemoveDirectoryW(folder_.c_str());
@@ -402,12 +419,12 @@ public:
     }
 
 private:
-    DWORD Run(const wchar_t* option) {
-        std::wstring commandLine = L"\"" + exe_ + L"\" " + option;
+    static DWORD Run(const std::wstring& exe, const wchar_t* option) {
+        std::wstring commandLine = L"\"" + exe + L"\" " + option;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+        if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                             &process)) {
             return 1;
         }
@@ -430,9 +447,9 @@ TEST_F(OspryPauseAndLauncher, RunOnlyStartsTheConfigurationManagerWithTheFirstBr
     ASSERT_TRUE(standin.Registered()) << "OspryconStandin.exe beside the test, registered with /RegServer";
     ScopedSetting startup(L"Startup", nullptr);  // missing: "RunOnly"
     ScopedSetting stopPop(L"chkStopPop", L"True");
-    UniqueHwnd frame = CreateBrowserFrame("Velmora launcher test - Microsoft Internet Explorer");
+    BrowserFrame frame("Velmora launcher test - Microsoft Internet Explorer");
     wt::EngineClient toolbar;
-    ASSERT_HRESULT_SUCCEEDED(toolbar.Connect(frame.Get(), wt::kToolbarClient));
+    ASSERT_HRESULT_SUCCEEDED(toolbar.Connect(frame.Handle(), wt::kToolbarClient));
 
     const std::string started = std::string(standin::kConfigInstanceLine) + "2";
     ASSERT_TRUE(standin.WaitForLine(started, 10000)) << "the configuration manager was not started";
