@@ -85,5 +85,58 @@ TEST_F(OspryRegistration, LiveObjectsAnswerWithTheirTypeLibraryDispIds) {
     ExpectObjectMatchesItsTypeInfo(configControl.Get());
 }
 
+// Runs Ospry.exe (beside this test program) with a command line; its exit code, or -1.
+int RunEngine(const std::wstring& arguments) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring exe(self);
+    exe.resize(exe.find_last_of(L'\\') + 1);
+    exe += L"Ospry.exe";
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return -1;
+    }
+    win32::UniqueKernelHandle processHandle(process.hProcess);
+    win32::UniqueKernelHandle threadHandle(process.hThread);
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(processHandle.Get(), 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(processHandle.Get(), &code);
+    return static_cast<int>(code);
+}
+
+bool ProgIdRegistered(const wchar_t* progId) {
+    CLSID clsid{};
+    return SUCCEEDED(CLSIDFromProgID(progId, &clsid));
+}
+
+bool LibraryRegistered() {
+    ComPtr<ITypeLib> library;
+    return SUCCEEDED(LoadRegTypeLib(LIBID_Ospry, 1, 0, LOCALE_NEUTRAL, &library));
+}
+
+TEST_F(OspryRegistration, SwitchesTakeEitherPrefixInAnyCaseAndUnregisterUndoesRegister) {
+    struct Step {
+        const wchar_t* arguments;
+        bool registeredAfter;
+    };
+    // The suite's own registration is restored by the last step.
+    const Step steps[] = {
+        {L"-UNREGSERVER", false}, {L"/unknown", false},  {L"/regserver", true},
+        {L"/UnregServer", false}, {L"-RegServer", true},
+    };
+    for (const Step& step : steps) {
+        const std::string what = com::ToAnsi(step.arguments, wcslen(step.arguments));
+        EXPECT_EQ(RunEngine(step.arguments), 0) << what;
+        EXPECT_EQ(ProgIdRegistered(kControllerProgId), step.registeredAfter) << what;
+        EXPECT_EQ(ProgIdRegistered(kConfigControlProgId), step.registeredAfter) << what;
+        EXPECT_EQ(LibraryRegistered(), step.registeredAfter) << what;
+    }
+    EXPECT_FALSE(EngineRunning()) << "registration starts no server";
+}
+
 }  // namespace
 }  // namespace velmora::enginetest
