@@ -78,6 +78,8 @@ for baseline in 'empty window program' 'empty window program serving a COM class
     # Where the memory goes, mapping by mapping, for a closer look.
     cp "/proc/$engine/smaps" "$work/engine.smaps" 2>/dev/null
     cp "/proc/$empty/smaps" "$work/baseline-${baseline// /-}.smaps" 2>/dev/null
+    cat "/proc/$engine/task/"*/comm >"$work/engine.threads" 2>/dev/null
+    cat "/proc/$empty/task/"*/comm >"$work/baseline-${baseline// /-}.threads" 2>/dev/null
     linux_figures+=("threads: engine $(ls "/proc/$engine/task" | wc -l), $baseline $(ls "/proc/$empty/task" | wc -l)")
     for key in VmRSS RssAnon; do
         a=$(status_kb "$engine" $key) b=$(status_kb "$empty" $key)
