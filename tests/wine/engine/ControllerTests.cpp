@@ -56,7 +56,8 @@ TEST_F(OspryController, ZeroWindowHandleIsError457AndTheEngineGoesOn) {
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_EQ(outcome.error->Number(), 457);
     EXPECT_EQ(outcome.error->Source(), "PopupController");
-    EXPECT_EQ(outcome.error->Description(), "This key is already associated with an element of this collection");
+    EXPECT_EQ(outcome.error->Description(),
+              "This key is already associated with an element of this collection");
 
     EXPECT_EQ(client.RefCount(), 1) << "the failed call counts nothing";
     EXPECT_TRUE(GetBool(client.Popup(), L"TestPopupKiller"));
@@ -67,8 +68,8 @@ TEST_F(OspryController, ErrorNumberReachesTheClientAsAutomationScode) {
     com::ExcepInfo info;
     int32_t type = kBrowser;
     const HRESULT hr = com::InvokeByName(client.Controller(), L"PopupInstance", DISPATCH_METHOD,
-                                         {com::LongValue(0), com::LongValue(0), com::LongReference(&type)}, nullptr,
-                                         info.Get());
+                                         {com::LongValue(0), com::LongValue(0), com::LongReference(&type)},
+                                         nullptr, info.Get());
     ASSERT_EQ(hr, DISP_E_EXCEPTION);
     EXPECT_EQ((*info).scode, kError457);
     EXPECT_EQ((*info).wCode, 0);
@@ -106,7 +107,8 @@ TEST_F(OspryController, ServerWithoutAKillerEndsWhenItsLastObjectIsDropped) {
 
     controllerOnly.Drop();
     PumpFor(300);
-    EXPECT_EQ(WaitForSingleObject(engine.Get(), 0), WAIT_TIMEOUT) << "the ConfigControl still holds the server";
+    EXPECT_EQ(WaitForSingleObject(engine.Get(), 0), WAIT_TIMEOUT)
+        << "the ConfigControl still holds the server";
     configControl.Reset();
     EXPECT_TRUE(WaitForExit(engine, 10000)) << "a server with no object and no killer must end";
 }

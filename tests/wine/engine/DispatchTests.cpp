@@ -62,7 +62,8 @@ TEST_F(OspryDispatch, MisuseGetsTheStandardDispatchErrors) {
     };
     for (const FailureCase& c : cases) {
         std::vector<VARIANT> args;
-        if (c.flags == DISPATCH_PROPERTYPUT || c.expected == DISP_E_BADPARAMCOUNT) args.push_back(Text(notANumber.Get()));
+        if (c.flags == DISPATCH_PROPERTYPUT || c.expected == DISP_E_BADPARAMCOUNT)
+            args.push_back(Text(notANumber.Get()));
         EXPECT_EQ(Invoke(client.Popup(), c.member, c.flags, args).hr, c.expected) << c.what;
     }
     VARIANT tooLarge;

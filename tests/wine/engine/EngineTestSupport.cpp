@@ -30,9 +30,11 @@ HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value) {
 
 namespace {
 
-bool Get(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args, VARTYPE type, com::Variant& value) {
+bool Get(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args, VARTYPE type,
+         com::Variant& value) {
     // As Basic reads a property or a method's result.
-    const HRESULT hr = Invoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, std::move(args), value.Get()).hr;
+    const HRESULT hr =
+        Invoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, std::move(args), value.Get()).hr;
     EXPECT_EQ(hr, S_OK) << "reading " << com::ToAnsi(name, wcslen(name));
     if (FAILED(hr)) return false;
     EXPECT_EQ(V_VT(value.Get()), type) << "type of " << com::ToAnsi(name, wcslen(name));
@@ -95,8 +97,9 @@ void WriteValue(const wchar_t* key, const wchar_t* name, const std::optional<std
         return;
     }
     const auto bytes = static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t));
-    EXPECT_EQ(RegSetValueExW(opened.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()), bytes),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExW(opened.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()), bytes),
+        ERROR_SUCCESS);
 }
 
 ScopedValue::ScopedValue(const wchar_t* key, const wchar_t* name, const wchar_t* value)
@@ -104,7 +107,9 @@ ScopedValue::ScopedValue(const wchar_t* key, const wchar_t* name, const wchar_t*
     WriteValue(key, name, value != nullptr ? std::optional<std::wstring>(value) : std::nullopt);
 }
 
-ScopedValue::~ScopedValue() { WriteValue(key_.c_str(), name_.c_str(), previous_); }
+ScopedValue::~ScopedValue() {
+    WriteValue(key_.c_str(), name_.c_str(), previous_);
+}
 
 // --- windows and messages --------------------------------------------------------------------------
 
@@ -124,7 +129,9 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     }
 }
 
-void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
+void PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
 
 namespace {
 
@@ -143,8 +150,8 @@ void RegisterFrameClass() {
 
 BrowserFrame::BrowserFrame(const char* caption) {
     RegisterFrameClass();
-    window_ = CreateWindowExA(0, kBrowserFrameClass, caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+    window_ = CreateWindowExA(0, kBrowserFrameClass, caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
     EXPECT_NE(window_, nullptr) << "CreateWindowEx of an IEFrame window";
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     previous_ = reinterpret_cast<WNDPROC>(
@@ -188,10 +195,13 @@ win32::UniqueKernelHandle OpenEngineProcess() {
     const std::vector<DWORD> ids = EngineProcessIds();
     EXPECT_LE(ids.size(), 1u) << "more than one engine process";
     if (ids.empty()) return {};
-    return win32::UniqueKernelHandle(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ids.front()));
+    return win32::UniqueKernelHandle(
+        OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ids.front()));
 }
 
-bool EngineRunning() { return !EngineProcessIds().empty(); }
+bool EngineRunning() {
+    return !EngineProcessIds().empty();
+}
 
 bool WaitForExit(const win32::UniqueKernelHandle& process, DWORD timeoutMs) {
     if (!process) return false;
@@ -208,9 +218,9 @@ EngineClient::EngineClient() {
 HRESULT EngineClient::Instance(LONG hwnd, LONG type, CallOutcome* outcome) {
     com::Variant result;
     int32_t typeArgument = type;
-    CallOutcome call = Invoke(controller_.Get(), L"PopupInstance", DISPATCH_METHOD,
-                              {com::LongValue(hwnd), com::LongValue(0), com::LongReference(&typeArgument)},
-                              result.Get());
+    CallOutcome call =
+        Invoke(controller_.Get(), L"PopupInstance", DISPATCH_METHOD,
+               {com::LongValue(hwnd), com::LongValue(0), com::LongReference(&typeArgument)}, result.Get());
     EXPECT_EQ(typeArgument, type) << "nType is not changed";
     if (SUCCEEDED(call.hr)) {
         EXPECT_EQ(V_VT(result.Get()), VT_DISPATCH);
@@ -302,7 +312,8 @@ STDMETHODIMP EventSink::GetTypeInfoCount(UINT* count) {
     return S_OK;
 }
 
-STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) {
+STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                               UINT*) {
     if (failing_) return E_FAIL;
     ComPtr<EventSink> keepAlive(this);
     ReceivedEvent event{id, 0, 0, {}};
@@ -321,13 +332,14 @@ STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params
 
 std::string ReadSharedFile(const std::wstring& path) {
     win32::UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return "<cannot open>";
     std::string content;
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) content.append(buffer, read);
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        content.append(buffer, read);
     return content;
 }
 

@@ -31,7 +31,13 @@ inline constexpr char kUntitledCaption[] = "Microsoft Internet Explorer";
 
 enum ClientKind : LONG { kBrowser = 1, kConfigManager = 2, kOtherClient = 3 };
 enum Status : LONG { kStarted = 1, kStopped = 2, kPaused = 3 };
-enum EventId : DISPID { kKilled = 1, kStartedEvent = 2, kStoppedEvent = 3, kPausedEvent = 4, kResetEvent = 5 };
+enum EventId : DISPID {
+    kKilled = 1,
+    kStartedEvent = 2,
+    kStoppedEvent = 3,
+    kPausedEvent = 4,
+    kResetEvent = 5
+};
 
 // --- late-bound calls ------------------------------------------------------------------------------
 
@@ -43,7 +49,8 @@ struct CallOutcome {
 
 CallOutcome Invoke(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT> args,
                    VARIANT* result = nullptr);
-HRESULT Call(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {}, VARIANT* result = nullptr);
+HRESULT Call(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {},
+             VARIANT* result = nullptr);
 HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value);
 // Property reads that fail the test when the call fails.
 LONG GetLong(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {});
@@ -142,7 +149,8 @@ class EventSink final : public IDispatch {
 public:
     using Hook = std::function<void(EventSink& sink, DISPID id)>;
 
-    static ComPtr<EventSink> Make(IDispatch* popup, std::string name, std::vector<std::string>* journal = nullptr);
+    static ComPtr<EventSink> Make(IDispatch* popup, std::string name,
+                                  std::vector<std::string>* journal = nullptr);
 
     HRESULT Connect();
     HRESULT Disconnect();

@@ -25,7 +25,7 @@ TEST_F(OspryEvents, TransitionsRaiseTheirEventsAfterTheStatusChanged) {
     ASSERT_EQ(sink.Connected(), S_OK);
     ASSERT_EQ(Put(client.Popup(), L"PauseInterval", com::LongValue(300)), S_OK);
 
-    ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);   // already stopped: no event
+    ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);  // already stopped: no event
     ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
     ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);  // already started: no event
     ASSERT_EQ(Call(client.Popup(), L"PauseKiller"), S_OK);
@@ -34,8 +34,10 @@ TEST_F(OspryEvents, TransitionsRaiseTheirEventsAfterTheStatusChanged) {
     ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
     ASSERT_EQ(Call(client.Popup(), L"Reset"), S_OK);
 
-    const std::vector<std::pair<DISPID, LONG>> expected{{kStartedEvent, kStarted}, {kPausedEvent, kPaused},
-                                                        {kStartedEvent, kStarted}, {kStoppedEvent, kStopped},
+    const std::vector<std::pair<DISPID, LONG>> expected{{kStartedEvent, kStarted},
+                                                        {kPausedEvent, kPaused},
+                                                        {kStartedEvent, kStarted},
+                                                        {kStoppedEvent, kStopped},
                                                         {kResetEvent, kStopped}};
     EXPECT_EQ(IdsAndStatuses(*sink), expected);
 }
@@ -94,7 +96,8 @@ TEST_F(OspryEvents, IsRunningAsksTheClientsControllerForItsCount) {
     EXPECT_FALSE(GetBool(client.Popup(), L"IsRunning", {com::ObjectValue(controller)}))
         << "a controller that counts no client";
 
-    CallOutcome nothing = Invoke(client.Popup(), L"IsRunning", DISPATCH_PROPERTYGET, {com::ObjectValue(nullptr)});
+    CallOutcome nothing =
+        Invoke(client.Popup(), L"IsRunning", DISPATCH_PROPERTYGET, {com::ObjectValue(nullptr)});
     ASSERT_TRUE(nothing.error.has_value());
     EXPECT_EQ(nothing.error->Number(), 91);
 }

@@ -18,8 +18,8 @@ public:
     void ConfigInstance(int32_t& nShowType) override {
         // The Config object it returns is not kept.
         com::Variant config;
-        com::InvokeOrThrow(object_.Get(), L"ConfigInstance", DISPATCH_METHOD, {com::LongReference(&nShowType)},
-                           config.Get(), texts::kSourceConfigManager);
+        com::InvokeOrThrow(object_.Get(), L"ConfigInstance", DISPATCH_METHOD,
+                           {com::LongReference(&nShowType)}, config.Get(), texts::kSourceConfigManager);
     }
 
     void ReleaseConfig() override {

@@ -39,7 +39,8 @@ std::array<CreatableClass, 2> CreatableClasses() {
     return {{
         {CLSID_PopupController, com::ToWide(engine::texts::kProgIdPopupController),
          texts::kPopupControllerDescription},
-        {CLSID_ConfigControl, com::ToWide(engine::texts::kProgIdConfigControl), texts::kConfigControlDescription},
+        {CLSID_ConfigControl, com::ToWide(engine::texts::kProgIdConfigControl),
+         texts::kConfigControlDescription},
     }};
 }
 
@@ -53,7 +54,8 @@ struct ServerPorts {
         : process([&classObjects] { classObjects.RevokeAll(); }) {}
 
     EnginePorts View() {
-        return {windows, store, files, box, pump, timers, keyboard, hook, hiddenWindows, configManager, process};
+        return {windows,  store, files,         box,           pump,   timers,
+                keyboard, hook,  hiddenWindows, configManager, process};
     }
 
     engine::win32::Win32WindowSystem windows;

@@ -29,7 +29,9 @@ PopupObject::PopupObject(ServerContext& context, std::shared_ptr<Popup> core)
     core_->SetEventSink(this);
 }
 
-PopupObject::~PopupObject() { core_->SetEventSink(nullptr); }
+PopupObject::~PopupObject() {
+    core_->SetEventSink(nullptr);
+}
 
 IUnknown* PopupObject::FindInterface(REFIID iid) {
     if (IsEqualIID(iid, IID_IConnectionPointContainer)) return static_cast<IConnectionPointContainer*>(this);
@@ -58,7 +60,9 @@ com::DispatchTable PopupObject::Members() {
         {L"ParentURL", dispid::kParentURL, MemberKind::PropertyPut, 1,
          [&popup](const DispatchArgs& a, DispatchResult&) { popup.SetParentURL(a.String(0)); }},
         {L"CurrentStatus", dispid::kCurrentStatus, MemberKind::PropertyGet, 0,
-         [&popup](const DispatchArgs&, DispatchResult& r) { r.SetLong(static_cast<int32_t>(popup.CurrentStatus())); }},
+         [&popup](const DispatchArgs&, DispatchResult& r) {
+             r.SetLong(static_cast<int32_t>(popup.CurrentStatus()));
+         }},
         {L"StartKiller", dispid::kStartKiller, MemberKind::Method, 0,
          [&popup](const DispatchArgs&, DispatchResult&) { popup.StartKiller(); }},
         {L"StopKiller", dispid::kStopKiller, MemberKind::Method, 0,
@@ -88,7 +92,8 @@ bool PopupObject::IsRunning(IDispatch* oPopupController) {
                               std::string(texts::kObjectNotSetText));
     }
     com::Variant refCount;
-    com::InvokeOrThrow(oPopupController, L"RefCount", DISPATCH_PROPERTYGET, {}, refCount.Get(), texts::kSourcePopup);
+    com::InvokeOrThrow(oPopupController, L"RefCount", DISPATCH_PROPERTYGET, {}, refCount.Get(),
+                       texts::kSourcePopup);
     if (FAILED(VariantChangeType(refCount.Get(), refCount.Get(), 0, VT_I4))) {
         throw AutomationError(kTypeMismatch, std::string(texts::kSourcePopup));
     }
@@ -110,9 +115,17 @@ void PopupObject::FireWithoutArguments(DISPID id) {
     Point().Fire(id, none);
 }
 
-void PopupObject::Started() { FireWithoutArguments(dispid::kStartedEvent); }
-void PopupObject::Stopped() { FireWithoutArguments(dispid::kStoppedEvent); }
-void PopupObject::Paused() { FireWithoutArguments(dispid::kPausedEvent); }
-void PopupObject::Reset() { FireWithoutArguments(dispid::kResetEvent); }
+void PopupObject::Started() {
+    FireWithoutArguments(dispid::kStartedEvent);
+}
+void PopupObject::Stopped() {
+    FireWithoutArguments(dispid::kStoppedEvent);
+}
+void PopupObject::Paused() {
+    FireWithoutArguments(dispid::kPausedEvent);
+}
+void PopupObject::Reset() {
+    FireWithoutArguments(dispid::kResetEvent);
+}
 
 }  // namespace velmora::engine::server

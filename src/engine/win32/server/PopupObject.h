@@ -20,7 +20,9 @@ public:
     static Microsoft::WRL::ComPtr<PopupObject> Create(ServerContext& context, std::shared_ptr<Popup> core);
 
     // One identity and one count for both COM faces.
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return DispatchObject::QueryInterface(iid, object); }
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        return DispatchObject::QueryInterface(iid, object);
+    }
     STDMETHODIMP_(ULONG) AddRef() override { return DispatchObject::AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return DispatchObject::Release(); }
 

@@ -20,12 +20,12 @@ bool RegisterHiddenWindowClass(HINSTANCE instance) {
 Win32HiddenWindow::Win32HiddenWindow(MessageHandler handler) : handler_(std::move(handler)) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     if (!RegisterHiddenWindowClass(instance)) return;
-    window_.Reset(CreateWindowExA(0, texts::kHiddenWindowClass, texts::kHiddenWindowClass, WS_OVERLAPPED, 0, 0, 0, 0,
-                                  nullptr, nullptr, instance, nullptr));
+    window_.Reset(CreateWindowExA(0, texts::kHiddenWindowClass, texts::kHiddenWindowClass, WS_OVERLAPPED, 0,
+                                  0, 0, 0, nullptr, nullptr, instance, nullptr));
     if (!window_) return;
     SetWindowLongPtrA(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window_.Get(), GWLP_WNDPROC,
-                                                            reinterpret_cast<LONG_PTR>(&EngineProcedure)));
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window_.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EngineProcedure)));
 }
 
 Win32HiddenWindow::~Win32HiddenWindow() {
@@ -33,7 +33,9 @@ Win32HiddenWindow::~Win32HiddenWindow() {
     window_.Reset();
 }
 
-WindowHandle Win32HiddenWindow::Handle() const { return velmora::win32::FromHwnd(window_.Get()); }
+WindowHandle Win32HiddenWindow::Handle() const {
+    return velmora::win32::FromHwnd(window_.Get());
+}
 
 LRESULT CALLBACK Win32HiddenWindow::EngineProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<Win32HiddenWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));

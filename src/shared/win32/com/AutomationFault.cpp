@@ -19,7 +19,9 @@ HRESULT ReportAutomationError(const AutomationError& error, std::string_view def
 namespace {
 
 // 0x800A.... carries an automation error number in its low word.
-bool IsAutomationCode(HRESULT code) { return HRESULT_FACILITY(code) == FACILITY_CONTROL && FAILED(code); }
+bool IsAutomationCode(HRESULT code) {
+    return HRESULT_FACILITY(code) == FACILITY_CONTROL && FAILED(code);
+}
 
 int32_t NumberOf(HRESULT code) {
     return IsAutomationCode(code) ? static_cast<int32_t>(HRESULT_CODE(code)) : static_cast<int32_t>(code);
@@ -30,7 +32,8 @@ int32_t NumberOf(HRESULT code) {
 AutomationError ToAutomationError(HRESULT hr, const EXCEPINFO& info, std::string_view fallbackSource) {
     if (hr == DISP_E_EXCEPTION) {
         const HRESULT code = info.scode != 0 ? info.scode : static_cast<HRESULT>(info.wCode);
-        std::string source = info.bstrSource != nullptr ? ToAnsi(info.bstrSource) : std::string(fallbackSource);
+        std::string source =
+            info.bstrSource != nullptr ? ToAnsi(info.bstrSource) : std::string(fallbackSource);
         return AutomationError(NumberOf(code), std::move(source), ToAnsi(info.bstrDescription));
     }
     return AutomationError(NumberOf(hr), std::string(fallbackSource));

@@ -16,7 +16,8 @@ inline constexpr HRESULT kAutomationErrorBase = static_cast<HRESULT>(0x800A0000)
 // Fills info (when given) from the error; an empty source becomes defaultSource. Returns DISP_E_EXCEPTION.
 HRESULT ReportAutomationError(const AutomationError& error, std::string_view defaultSource, EXCEPINFO* info);
 
-// The error a failed call stands for: the callee's own error when it raised one, else the HRESULT as the number.
+// The error a failed call stands for: the callee's own error when it raised one, else the HRESULT as the
+// number.
 AutomationError ToAutomationError(HRESULT hr, const EXCEPINFO& info, std::string_view fallbackSource);
 
 // Owns the strings of one EXCEPINFO.

@@ -4,7 +4,8 @@ namespace velmora::com {
 
 HRESULT ClassObjects::Register(REFCLSID clsid, IUnknown* factory) {
     DWORD cookie = 0;
-    const HRESULT hr = CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    const HRESULT hr =
+        CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
     if (SUCCEEDED(hr)) cookies_.push_back(cookie);
     return hr;
 }

@@ -13,7 +13,9 @@ std::string ToAnsi(const wchar_t* text, size_t length) {
     return result;
 }
 
-std::string ToAnsi(BSTR text) { return ToAnsi(text, SysStringLen(text)); }
+std::string ToAnsi(BSTR text) {
+    return ToAnsi(text, SysStringLen(text));
+}
 
 std::wstring ToWide(std::string_view text) {
     if (text.empty()) return {};
@@ -29,7 +31,9 @@ Bstr::Bstr(std::string_view text) {
     value_ = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
-BSTR Bstr::Detach() { return std::exchange(value_, nullptr); }
+BSTR Bstr::Detach() {
+    return std::exchange(value_, nullptr);
+}
 
 BSTR* Bstr::Put() {
     SysFreeString(std::exchange(value_, nullptr));

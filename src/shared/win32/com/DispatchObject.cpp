@@ -25,7 +25,9 @@ STDMETHODIMP DispatchObject::QueryInterface(REFIID iid, void** object) {
 }
 
 // All objects live on the server's single STA thread.
-STDMETHODIMP_(ULONG) DispatchObject::AddRef() { return ++references_; }
+STDMETHODIMP_(ULONG) DispatchObject::AddRef() {
+    return ++references_;
+}
 
 STDMETHODIMP_(ULONG) DispatchObject::Release() {
     const ULONG remaining = --references_;
@@ -56,8 +58,8 @@ STDMETHODIMP DispatchObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT nam
     return ids[0] != DISPID_UNKNOWN && nameCount == 1 ? S_OK : DISP_E_UNKNOWNNAME;
 }
 
-STDMETHODIMP DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                    EXCEPINFO* excepInfo, UINT* argError) {
+STDMETHODIMP DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
+                                    VARIANT* result, EXCEPINFO* excepInfo, UINT* argError) {
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (params == nullptr) return E_INVALIDARG;
     const DispatchMember* member = FindMember(members_, id, flags);

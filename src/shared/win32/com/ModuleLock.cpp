@@ -15,14 +15,20 @@ ModuleLock::ZeroHandler& Handler() {
 
 }  // namespace
 
-void ModuleLock::SetZeroHandler(ZeroHandler handler) { Handler() = std::move(handler); }
+void ModuleLock::SetZeroHandler(ZeroHandler handler) {
+    Handler() = std::move(handler);
+}
 
-void ModuleLock::Lock() { ++g_lockCount; }
+void ModuleLock::Lock() {
+    ++g_lockCount;
+}
 
 void ModuleLock::Unlock() {
     if (--g_lockCount == 0 && Handler()) Handler()();
 }
 
-long ModuleLock::Count() { return g_lockCount; }
+long ModuleLock::Count() {
+    return g_lockCount;
+}
 
 }  // namespace velmora::com

@@ -13,7 +13,8 @@ LONG SetDefault(HKEY key, const wchar_t* subKey, const std::wstring& value) {
                                   created.Put(), nullptr);
     if (status != ERROR_SUCCESS) return status;
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(created.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+    return RegSetValueExW(created.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          bytes);
 }
 
 HRESULT FirstFailure(std::initializer_list<LONG> statuses) {
@@ -31,7 +32,9 @@ LONG DeleteTree(const std::wstring& path) {
     return deleted == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : deleted;
 }
 
-std::wstring ClassKey(REFCLSID clsid) { return L"CLSID\\" + GuidText(clsid); }
+std::wstring ClassKey(REFCLSID clsid) {
+    return L"CLSID\\" + GuidText(clsid);
+}
 
 }  // namespace
 
@@ -43,8 +46,9 @@ std::wstring GuidText(REFGUID guid) {
 
 HRESULT RegisterLocalServer(const LocalServerClass& entry, const std::wstring& exePath, REFGUID libid) {
     win32::UniqueHKey classKey;
-    const LONG created = RegCreateKeyExW(HKEY_CLASSES_ROOT, ClassKey(entry.clsid).c_str(), 0, nullptr,
-                                         REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, classKey.Put(), nullptr);
+    const LONG created =
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, ClassKey(entry.clsid).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_WRITE, nullptr, classKey.Put(), nullptr);
     if (created != ERROR_SUCCESS) return HRESULT_FROM_WIN32(created);
     const std::wstring clsidText = GuidText(entry.clsid);
     HRESULT hr = FirstFailure({SetDefault(classKey.Get(), nullptr, entry.description),
@@ -52,8 +56,9 @@ HRESULT RegisterLocalServer(const LocalServerClass& entry, const std::wstring& e
                                SetDefault(classKey.Get(), L"TypeLib", GuidText(libid))});
     if (FAILED(hr) || entry.progId == nullptr) return hr;
     win32::UniqueHKey progIdKey;
-    const LONG progIdCreated = RegCreateKeyExW(HKEY_CLASSES_ROOT, entry.progId, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                               KEY_WRITE, nullptr, progIdKey.Put(), nullptr);
+    const LONG progIdCreated =
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, entry.progId, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                        nullptr, progIdKey.Put(), nullptr);
     if (progIdCreated != ERROR_SUCCESS) return HRESULT_FROM_WIN32(progIdCreated);
     return FirstFailure({SetDefault(classKey.Get(), L"ProgID", entry.progId),
                          SetDefault(progIdKey.Get(), nullptr, entry.description),

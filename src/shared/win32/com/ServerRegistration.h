@@ -9,7 +9,7 @@ namespace velmora::com {
 
 struct LocalServerClass {
     CLSID clsid;
-    const wchar_t* progId;       // null for a class that clients cannot create by name
+    const wchar_t* progId;  // null for a class that clients cannot create by name
     const wchar_t* description;
 };
 
