@@ -125,5 +125,51 @@ TEST_F(OspryEvents, PauseSettingOutOfRangeMakesResetFailWithOverflow) {
     EXPECT_EQ(sink->Count(kResetEvent), 1u);
 }
 
+constexpr wchar_t kChildReadyEvent[] = L"VelmoraEngineSuiteSinkChildReady";
+
+// Not a test of its own: the client process that the next test starts and kills once its sink is connected.
+TEST(OspryEventsChild, DISABLED_ConnectASinkAndWaitToBeKilled) {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    EngineClient client;
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    ConnectedSink sink(client.Popup(), "child");
+    ASSERT_EQ(sink.Connected(), S_OK);
+    win32::UniqueKernelHandle ready(OpenEventW(EVENT_MODIFY_STATE, FALSE, kChildReadyEvent));
+    ASSERT_TRUE(ready);
+    SetEvent(ready.Get());
+    PumpFor(60000);
+}
+
+TEST_F(OspryEvents, SinkOfAClientThatDiedDoesNotKeepEventsFromTheOthers) {
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    win32::UniqueKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, kChildReadyEvent));
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = std::wstring(L"\"") + self +
+                               L"\" --gtest_also_run_disabled_tests"
+                               L" --gtest_filter=OspryEventsChild.DISABLED_ConnectASinkAndWaitToBeKilled";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;  // the child's report is not this suite's
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &child));
+    win32::UniqueKernelHandle childProcess(child.hProcess);
+    win32::UniqueKernelHandle childThread(child.hThread);
+    const bool connected = PumpUntil([&] { return WaitForSingleObject(ready.Get(), 0) == WAIT_OBJECT_0; }, 20000);
+    TerminateProcess(childProcess.Get(), 1);
+    ASSERT_TRUE(connected) << "the child client did not connect its sink";
+    ASSERT_EQ(WaitForSingleObject(childProcess.Get(), 10000), WAIT_OBJECT_0);
+
+    ConnectedSink sink(client.Popup(), "living");
+    ASSERT_EQ(sink.Connected(), S_OK);
+    EXPECT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
+    EXPECT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
+    EXPECT_EQ(sink->Count(kStartedEvent), 1u);
+    EXPECT_EQ(sink->Count(kStoppedEvent), 1u);
+    EXPECT_TRUE(GetBool(client.Popup(), L"TestPopupKiller"));
+}
+
 }  // namespace
 }  // namespace velmora::enginetest
