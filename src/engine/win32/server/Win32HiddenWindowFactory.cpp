@@ -41,7 +41,11 @@ LRESULT CALLBACK Win32HiddenWindow::EngineProcedure(HWND window, UINT message, W
     auto* self = reinterpret_cast<Win32HiddenWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
     const WNDPROC previous = self->previous_;
-    if (self->handler_) self->handler_(message, wParam, lParam);
+    try {
+        if (self->handler_) self->handler_(message, wParam, lParam);
+    } catch (...) {
+        // Errors may not unwind through the system's message dispatch; the message still goes on.
+    }
     return CallWindowProcA(previous, window, message, wParam, lParam);
 }
 

@@ -49,7 +49,13 @@ void Win32Timer::StopTimer() {
 
 void CALLBACK Win32Timer::OnTimer(HWND window, UINT, UINT_PTR id, DWORD) {
     const auto found = LiveTimers().find({window, id});
-    if (found != LiveTimers().end()) found->second->Fire();
+    if (found == LiveTimers().end()) return;
+    try {
+        found->second->Fire();
+    } catch (...) {
+        // An error the handler does not trap ends with its tick: it cannot unwind through the system's
+        // message dispatch.
+    }
 }
 
 void Win32Timer::Fire() {
