@@ -17,40 +17,30 @@
 #include <vector>
 
 #include "EngineClient.h"
+#include "StoreText.h"
 #include "engine/EngineTexts.h"
+#include "shared/Schema.h"
 #include "shared/win32/Handles.h"
 
 namespace {
 
-using velmora::win32::UniqueHKey;
 using velmora::win32::UniqueHwnd;
 using velmora::win32::UniqueKernelHandle;
 namespace wt = velmora::winetest;
 namespace texts = velmora::engine::texts;
+namespace schema = velmora::schema;
 
-constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
-constexpr wchar_t kStoreKey[] = L"Software\\Velmora\\";
 constexpr wchar_t kEngineExe[] = L"Ospry.exe";
 constexpr wchar_t kEmptyWindowExe[] = L"EmptyWindow.exe";
 constexpr char kHomeCaption[] = "Bench Home - Microsoft Internet Explorer";
 constexpr char kPopupCaption[] = "Bench Popup - Microsoft Internet Explorer";
-constexpr wchar_t kPopupUrl[] = L"http://popups.bench.example/offer.html";
+constexpr char kPopupUrl[] = "http://popups.bench.example/offer.html";
 constexpr DWORD kIdleMs = 30000;
 constexpr LONG kSpeed10Ms = 100;
 constexpr LONG kSpeed6Ms = 500;
 constexpr double kLatencyAllowanceMs = 20;
 constexpr int kSamplesAtSpeed10 = 30;
 constexpr int kSamplesAtSpeed6 = 12;
-
-void WriteText(const wchar_t* keyPath, const wchar_t* name, const std::wstring& value) {
-    UniqueHKey key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr) !=
-        ERROR_SUCCESS) {
-        return;
-    }
-    RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
 
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Say(const char* format, ...) {
@@ -102,7 +92,7 @@ private:
 
 // Restarts the killer with a new watcher interval, as Apply in the configuration manager would.
 LONG SetSpeed(wt::EngineClient& engine, LONG intervalMs) {
-    WriteText(kSettingsKey, L"txtSpeed", std::to_wstring(intervalMs));
+    wt::WriteStoreText(schema::kSettingsKey, schema::kTxtSpeed, std::to_string(intervalMs));
     engine.Call(L"Reset");
     engine.Call(L"StopKiller");
     engine.Call(L"StartKiller");
@@ -222,8 +212,9 @@ void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const c
 }
 
 int Run() {
-    WriteText(kSettingsKey, L"Startup", L"Manual");  // no configuration manager in these figures
-    WriteText(kStoreKey, L"Last_URL", kPopupUrl);
+    // No configuration manager in these figures.
+    wt::WriteStoreText(schema::kSettingsKey, schema::kStartup, schema::kModeManual);
+    wt::WriteStoreText(schema::kTopKey, schema::kLastUrl, kPopupUrl);
     Frame home(kHomeCaption);
     wt::EngineClient engine;
     HRESULT hr = engine.Connect(home.Handle(), wt::kToolbarClient);

@@ -2,15 +2,15 @@
 
 #include "Automation.h"
 #include "DemoOutput.h"
-#include "DemoTexts.h"
+#include "engine/EngineTexts.h"
 
 namespace velmora::demo {
 
-Frames::Frames() {
+Frames::Frames() : frameClass_(engine::texts::kBrowserFrameClass) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = texts::kFrameClass;
+    windowClass.lpszClassName = frameClass_.c_str();
     RegisterClassA(&windowClass);
 }
 
@@ -20,7 +20,7 @@ Frame& Frames::Open(const std::string& label, const std::string& url, const std:
     auto frame = std::make_unique<Frame>();
     frame->label = label;
     frame->url = url;
-    frame->window = CreateWindowExA(0, texts::kFrameClass, caption.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 640, 480,
+    frame->window = CreateWindowExA(0, frameClass_.c_str(), caption.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 640, 480,
                                     nullptr, nullptr, GetModuleHandleA(nullptr), frame.get());
     ShowWindow(frame->window, SW_SHOWNOACTIVATE);
     Print("opened   %-18s hwnd=0x%08lX caption=\"%s\"", label.c_str(), HandleNumber(frame->window), caption.c_str());

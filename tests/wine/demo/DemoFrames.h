@@ -31,6 +31,7 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    const std::string frameClass_;
     std::vector<std::unique_ptr<Frame>> frames_;
 };
 

@@ -9,6 +9,9 @@
 #include "DemoFrames.h"
 #include "DemoOutput.h"
 #include "DemoTexts.h"
+#include "StoreText.h"
+#include "engine/EngineTexts.h"
+#include "shared/Schema.h"
 #include "shared/win32/Handles.h"
 
 namespace velmora::demo {
@@ -19,21 +22,9 @@ using winetest::PumpFor;
 using winetest::PumpUntil;
 using winetest::Variant;
 
-// Written as the toolbar and the configuration manager write them: text values under HKCU.
-void WriteText(const wchar_t* keyPath, const wchar_t* name, const std::string& value) {
-    win32::UniqueHKey key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr) !=
-        ERROR_SUCCESS) {
-        Print("cannot open HKCU\\%s", Narrow(keyPath).c_str());
-        return;
-    }
-    const std::wstring text = Widen(value);
-    RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-}
-
 void Navigate(const std::string& url) {
-    WriteText(texts::kStoreKey, texts::kLastUrl, url);
+    // As the toolbar records every navigation.
+    winetest::WriteStoreText(schema::kTopKey, schema::kLastUrl, url);
     Print("Last_URL = %s", url.c_str());
 }
 
@@ -112,8 +103,9 @@ bool Demo::WaitForClose(const Frame& frame, int intervals) {
 void Demo::LateTitledPopup() {
     Print("-- a popup whose caption has no page title yet");
     Navigate(texts::kLateUrl);
-    late_ = &frames_.Open("late-title popup", texts::kLateUrl, texts::kUntitledCaption);
-    if (!WaitForClose(*late_, 3)) Print("still open while its caption is \"%s\"", texts::kUntitledCaption);
+    const std::string untitled(engine::texts::kUntitledCaption);
+    late_ = &frames_.Open("late-title popup", texts::kLateUrl, untitled);
+    if (!WaitForClose(*late_, 3)) Print("still open while its caption is \"%s\"", untitled.c_str());
     const std::string caption = std::string(texts::kLateTitle) + texts::kCaptionSuffix;
     SetWindowTextA(late_->window, caption.c_str());
     Print("caption  late-title popup  now \"%s\"", caption.c_str());
@@ -171,9 +163,10 @@ void Demo::Disconnect() {
 }
 
 int Demo::Run() {
-    WriteText(texts::kExcludeKey, L"0", texts::kExcludedSite);
-    WriteText(texts::kSettingsKey, texts::kSpeed, Narrow(texts::kDemoSpeed));
-    Print("Exclude 0 = %s, txtSpeed = %s", texts::kExcludedSite, Narrow(texts::kDemoSpeed).c_str());
+    // As the configuration manager stores them.
+    winetest::WriteStoreText(schema::kExcludeKey, texts::kFirstExclusion, texts::kExcludedSite);
+    winetest::WriteStoreText(schema::kSettingsKey, schema::kTxtSpeed, texts::kDemoSpeed);
+    Print("Exclude %s = %s, txtSpeed = %s", texts::kFirstExclusion, texts::kExcludedSite, texts::kDemoSpeed);
     Navigate(texts::kHomeUrl);
     home_ = &frames_.Open("main frame", texts::kHomeUrl, std::string(texts::kHomeTitle) + texts::kCaptionSuffix);
     if (!Connect()) return 2;

@@ -14,6 +14,5 @@ void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 unsigned long HandleNumber(HWND window);
 // Automation text in the ANSI code page.
 std::string Narrow(const std::wstring& text);
-std::wstring Widen(const std::string& text);
 
 }  // namespace velmora::demo

@@ -1,19 +1,12 @@
 #pragma once
-// The demonstration browser's fixed texts: the names the system shares and the story the demo tells.
+// The demonstration browser's fixed texts: the story the demo tells.
 
 namespace velmora::demo::texts {
 
-inline constexpr char kFrameClass[] = "IEFrame";
-inline constexpr char kUntitledCaption[] = "Microsoft Internet Explorer";
+// The frame class, the untitled caption and the store's names are the engine's and the schema's.
 inline constexpr char kCaptionSuffix[] = " - Microsoft Internet Explorer";
-
-inline constexpr wchar_t kEngineProgId[] = L"Ospry.PopupController";
-inline constexpr wchar_t kStoreKey[] = L"Software\\Velmora\\";
-inline constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
-inline constexpr wchar_t kExcludeKey[] = L"Software\\Velmora\\Exclude";
-inline constexpr wchar_t kLastUrl[] = L"Last_URL";
-inline constexpr wchar_t kSpeed[] = L"txtSpeed";
-inline constexpr wchar_t kDemoSpeed[] = L"250";
+inline constexpr char kDemoSpeed[] = "250";
+inline constexpr char kFirstExclusion[] = "0";
 
 inline constexpr char kHomeTitle[] = "Velmora Demo Home";
 inline constexpr char kHomeUrl[] = "http://www.velmora-demo.example/";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,24 +15,26 @@
 
 #include "EngineClient.h"
 #include "StandinTexts.h"
+#include "StoreText.h"
+#include "engine/EngineTexts.h"
 #include "engine/win32/keyboard/DllKeyboardHook.h"
 #include "engine/win32/keyboard/Win32Keyboard.h"
+#include "shared/Schema.h"
 #include "shared/win32/HandleConversion.h"
-#include "engine/EngineTexts.h"
 #include "shared/win32/Handles.h"
 
 namespace {
 
-using velmora::win32::UniqueHKey;
 using velmora::win32::UniqueHwnd;
 using velmora::win32::UniqueKernelHandle;
+namespace schema = velmora::schema;
 namespace wt = velmora::winetest;
 using velmora::winetest::NowMs;
+using velmora::winetest::ScopedStoreText;
 using velmora::winetest::PumpFor;
 using velmora::winetest::PumpUntil;
 
 constexpr UINT kHookedMessage = WM_APP + 0x42;
-constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
 constexpr wchar_t kEngineExe[] = L"Ospry.exe";
 constexpr wchar_t kStandinExe[] = L"OspryconStandin.exe";
 constexpr char kRecorderClass[] = "VelmoraKeystrokeRecorder";
@@ -62,6 +65,8 @@ std::vector<INPUT> PressAndRelease(WORD vk, bool extended = false) {
 // A window that records the second parameter of every hooked message it receives.
 class KeystrokeRecorder {
 public:
+    KeystrokeRecorder(const KeystrokeRecorder&) = delete;  // the window points back at this object
+    KeystrokeRecorder& operator=(const KeystrokeRecorder&) = delete;
     KeystrokeRecorder() {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = Procedure;
@@ -234,45 +239,6 @@ TEST(KeyboardAdapters, KeyWithoutNameGivesEmptyText) {
     EXPECT_EQ(keyboard.KeyName(0, 19), "");
 }
 
-// One value of the settings store, put back as it was when the test ends.
-class ScopedSetting {
-public:
-    ScopedSetting(const wchar_t* name, const wchar_t* value) : name_(name) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key_.Put(),
-                        nullptr);
-        DWORD type = 0;
-        DWORD bytes = 0;
-        if (RegQueryValueExW(key_.Get(), name, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
-            saved_.resize(bytes);
-            RegQueryValueExW(key_.Get(), name, nullptr, &type, saved_.data(), &bytes);
-            savedType_ = type;
-            hadValue_ = true;
-        }
-        if (value == nullptr) {
-            RegDeleteValueW(key_.Get(), name);
-        } else {
-            RegSetValueExW(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                           static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
-        }
-    }
-    ScopedSetting(const ScopedSetting&) = delete;
-    ScopedSetting& operator=(const ScopedSetting&) = delete;
-    ~ScopedSetting() {
-        if (hadValue_) {
-            RegSetValueExW(key_.Get(), name_.c_str(), 0, savedType_, saved_.data(), static_cast<DWORD>(saved_.size()));
-        } else {
-            RegDeleteValueW(key_.Get(), name_.c_str());
-        }
-    }
-
-private:
-    std::wstring name_;
-    UniqueHKey key_;
-    bool hadValue_ = false;
-    DWORD savedType_ = REG_SZ;
-    std::vector<BYTE> saved_;
-};
-
 // A browser frame as the toolbar's host window: the engine counts these when a toolbar releases. The
 // class is shared by the whole suite: registered here only when no other test has it, and then taken
 // away again, so that no test meets a class procedure it did not expect.
@@ -333,9 +299,9 @@ protected:
 };
 
 TEST_F(OspryPauseAndLauncher, PauseKeyPausesTheStartedKillerForThePauseInterval) {
-    ScopedSetting pauseKey(L"Pause Key", L"Shift");
-    ScopedSetting pause(L"txtPause", L"1000");
-    ScopedSetting startup(L"Startup", L"Manual");
+    ScopedStoreText pauseKey(schema::kSettingsKey, schema::kPauseKey, "Shift");
+    ScopedStoreText pause(schema::kSettingsKey, schema::kTxtPause, "1000");
+    ScopedStoreText startup(schema::kSettingsKey, schema::kStartup, schema::kModeManual);
     KeystrokeRecorder window;
     EventLog events;
     wt::EngineClient client(events.Recorder());
@@ -445,8 +411,8 @@ private:
 TEST_F(OspryPauseAndLauncher, RunOnlyStartsTheConfigurationManagerWithTheFirstBrowserAndClosesItWithTheLast) {
     RegisteredStandin standin;
     ASSERT_TRUE(standin.Registered()) << "OspryconStandin.exe beside the test, registered with /RegServer";
-    ScopedSetting startup(L"Startup", nullptr);  // missing: "RunOnly"
-    ScopedSetting stopPop(L"chkStopPop", L"True");
+    ScopedStoreText startup(schema::kSettingsKey, schema::kStartup, std::nullopt);  // missing: "RunOnly"
+    ScopedStoreText stopPop(schema::kSettingsKey, schema::kChkStopPop, "True");
     BrowserFrame frame("Velmora launcher test - Microsoft Internet Explorer");
     wt::EngineClient toolbar;
     ASSERT_HRESULT_SUCCEEDED(toolbar.Connect(frame.Handle(), wt::kToolbarClient));
