@@ -167,6 +167,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardHookLibraryTest,
                                            KeystrokeCase{"RightArrow", VK_RIGHT, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A key held down repeats with the previous-state bit set; keys typed while Alt is held carry the context bit.
+TEST(KeyboardHookLibrary, RepeatsCarryThePreviousStateAndAltTheContext) {
+    HookLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    KeystrokeRecorder recorder;
+    library.HookKeyboard(recorder.Handle(), kHookedMessage);
+    TypeKeys({KeyInput(VK_MENU, false, false), KeyInput(VK_F8, false, false), KeyInput(VK_F8, false, false),
+              KeyInput(VK_F8, true, false), KeyInput(VK_MENU, true, false)});
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Keystrokes().size() >= 5; }, 3000));
+
+    constexpr uint32_t kContext = 1u << 29, kPrevious = 1u << 30, kUp = 1u << 31;
+    const auto& keys = recorder.Keystrokes();
+    const uint32_t flags = kContext | kPrevious | kUp;
+    EXPECT_EQ(keys[1] & flags, kContext) << "first F8 down: " << std::hex << keys[1];
+    EXPECT_EQ(keys[2] & flags, kContext | kPrevious) << "repeated F8 down: " << std::hex << keys[2];
+    EXPECT_EQ(keys[3] & flags, kContext | kPrevious | kUp) << "F8 up: " << std::hex << keys[3];
+    EXPECT_EQ(keys[4] & (kPrevious | kUp), kPrevious | kUp) << "Alt up: " << std::hex << keys[4];
+}
+
 TEST(KeyboardHookLibrary, SecondHookReplacesTheFirstAndUnhookEndsDelivery) {
     HookLibrary library;
     ASSERT_TRUE(library.Loaded());
