@@ -42,7 +42,7 @@ public:
                                      EXCEPINFO*, UINT* argError) override;
 
 private:
-    HRESULT ConfigInstance(const DISPPARAMS& params, VARIANT* result);
+    HRESULT ConfigInstance(const DISPPARAMS& params, UINT* argError);
     HRESULT ReleaseConfig();
     void ConnectEngine();
 
@@ -70,8 +70,7 @@ HRESULT ConfigControl::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
     switch (id) {
         case kDispConfigInstance:
             if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
-            if (argError != nullptr) *argError = 0;
-            return ConfigInstance(*params, result);
+            return ConfigInstance(*params, argError);
         case kDispReleaseConfig:
             if (params->cArgs != 0) return DISP_E_BADPARAMCOUNT;
             return ReleaseConfig();
@@ -80,15 +79,13 @@ HRESULT ConfigControl::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
     }
 }
 
-HRESULT ConfigControl::ConfigInstance(const DISPPARAMS& params, VARIANT*) {
-    VARIANT showType;
-    VariantInit(&showType);
-    if (FAILED(VariantCopyInd(&showType, &params.rgvarg[0])) ||
-        FAILED(VariantChangeType(&showType, &showType, 0, VT_I4))) {
-        VariantClear(&showType);
+HRESULT ConfigControl::ConfigInstance(const DISPPARAMS& params, UINT* argError) {
+    LONG showType = 0;
+    if (!winetest::Variant(params.rgvarg[0]).ToLong(showType)) {
+        if (argError != nullptr) *argError = 0;
         return DISP_E_TYPEMISMATCH;
     }
-    AppendLogLine(state_.logPath, texts::kConfigInstanceLine + std::to_string(showType.lVal));
+    AppendLogLine(state_.logPath, texts::kConfigInstanceLine + std::to_string(showType));
     if (!state_.engine) ConnectEngine();
     // The settings object the real one returns is dropped by every caller: returning nothing is enough.
     return S_OK;
