@@ -117,7 +117,7 @@ TEST_F(OspryController, HiddenWindowBelongsToTheEngineAndIsNeverShown) {
     BrowserFrame frame(kUntitledCaption);
     EngineClient& client = NewClient();
     ASSERT_EQ(client.Instance(frame.Handle32(), kBrowser), S_OK);
-    HWND hidden = FindWindowA("frmHwndDummy", nullptr);
+    HWND hidden = FindWindowA(kHiddenWindowClass, nullptr);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(IsWindowVisible(hidden));
     DWORD owner = 0;

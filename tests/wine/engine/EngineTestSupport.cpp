@@ -175,8 +175,6 @@ LRESULT CALLBACK BrowserFrame::Procedure(HWND window, UINT message, WPARAM wPara
 
 namespace {
 
-constexpr wchar_t kEngineExe[] = L"Ospry.exe";
-
 std::vector<DWORD> EngineProcessIds() {
     std::vector<DWORD> ids;
     win32::UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

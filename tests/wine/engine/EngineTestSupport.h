@@ -28,6 +28,8 @@ inline constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
 inline constexpr wchar_t kExcludeKey[] = L"Software\\Velmora\\Exclude";
 inline constexpr wchar_t kBrowserMainKey[] = L"Software\\Microsoft\\Internet Explorer\\Main";
 inline constexpr char kUntitledCaption[] = "Microsoft Internet Explorer";
+inline constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+inline constexpr char kHiddenWindowClass[] = "frmHwndDummy";
 
 enum ClientKind : LONG { kBrowser = 1, kConfigManager = 2, kOtherClient = 3 };
 enum Status : LONG { kStarted = 1, kStopped = 2, kPaused = 3 };

@@ -91,7 +91,7 @@ int RunEngine(const std::wstring& arguments) {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring exe(self);
     exe.resize(exe.find_last_of(L'\\') + 1);
-    exe += L"Ospry.exe";
+    exe += kEngineExe;
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);

@@ -18,8 +18,6 @@ namespace {
 using engine::server::Win32HiddenWindowFactory;
 using engine::server::Win32TimerFactory;
 
-constexpr char kHiddenWindowClass[] = "frmHwndDummy";
-
 class OwnerWindow {
 public:
     OwnerWindow() {
