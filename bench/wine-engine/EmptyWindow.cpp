@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "IdleClass.h"
+
 namespace {
 
 // A class object that creates nothing: enough to make the process a COM server.
@@ -26,9 +28,6 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 };
 
-// {5D0C3C43-6F0B-4C7B-9E55-2A1D6B1E7F10}: registered with COM only, never in the registry.
-constexpr CLSID kIdleClass = {0x5d0c3c43, 0x6f0b, 0x4c7b, {0x9e, 0x55, 0x2a, 0x1d, 0x6b, 0x1e, 0x7f, 0x10}};
-
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcA(window, message, wParam, lParam);
@@ -42,7 +41,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     DWORD cookie = 0;
     if (asComServer) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        CoRegisterClassObject(kIdleClass, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+        CoRegisterClassObject(velmora::bench::kIdleClass, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
     }
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = Procedure;

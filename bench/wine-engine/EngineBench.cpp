@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "EngineClient.h"
+#include "IdleClass.h"
 #include "StoreText.h"
 #include "engine/EngineTexts.h"
 #include "shared/Schema.h"
@@ -185,7 +186,7 @@ BOOL CALLBACK CloseThreadWindow(HWND window, LPARAM) {
 
 // Starts the empty window program with the arguments, compares the engine with it while both run, and
 // gives run.sh time to do the same from the Linux side.
-void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const char* label) {
+void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const char* label, bool connect) {
     const std::wstring exe = wt::ExeFolder() + kEmptyWindowExe;
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     STARTUPINFOW startup{};
@@ -200,6 +201,15 @@ void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const c
     UniqueKernelHandle thread(started.hThread);
     WaitForInputIdle(process.Get(), 5000);
     wt::PumpFor(1000);
+    // Connected like the engine's clients, when the baseline serves a class.
+    wt::ComPtr<IClassFactory> factory;
+    if (connect) {
+        const HRESULT hr = CoGetClassObject(velmora::bench::kIdleClass, CLSCTX_LOCAL_SERVER, nullptr,
+                                            IID_PPV_ARGS(&factory));
+        if (SUCCEEDED(hr)) factory->LockServer(TRUE);
+        Say("baseline class object: 0x%08lX", static_cast<unsigned long>(hr));
+        wt::PumpFor(500);
+    }
     const Memory engine = MemoryOf(engineProcess);
     const Memory empty = MemoryOf(process.Get());
     Say("mark: memory %s", label);
@@ -207,6 +217,8 @@ void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const c
         "difference %.2f MB",
         label, engine.workingSetMb, empty.workingSetMb, engine.workingSetMb - empty.workingSetMb);
     wt::PumpFor(1500);  // run.sh samples both processes now
+    if (factory) factory->LockServer(FALSE);
+    factory.Reset();
     EnumThreadWindows(started.dwThreadId, CloseThreadWindow, 0);
     if (WaitForSingleObject(process.Get(), 5000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 1);
 }
@@ -227,8 +239,8 @@ int Run() {
     MeasureKillLatency(engine, "at speed 10", kSpeed10Ms, kSamplesAtSpeed10);
     MeasureKillLatency(engine, "at speed 6", kSpeed6Ms, kSamplesAtSpeed6);
     MeasureIdleCpu(engine, process.Get());
-    CompareWithBaseline(process.Get(), L"", "empty window program");
-    CompareWithBaseline(process.Get(), L"/com", "empty window program serving a COM class");
+    CompareWithBaseline(process.Get(), L"", "empty window program", false);
+    CompareWithBaseline(process.Get(), L"/com", "empty window program serving a COM class to this client", true);
     engine.Release();
     const bool ended = process && WaitForSingleObject(process.Get(), 5000) == WAIT_OBJECT_0;
     Say("engine %s after the last release", ended ? "ended" : "still running");

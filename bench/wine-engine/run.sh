@@ -72,7 +72,7 @@ if wait_for_line 'mark: idle-begin' 120 && engine=$(unix_pid 'Ospry.exe'); then
     # The wineserver also carries every timer tick; it serves the benchmark's own pumping as well.
     linux_figures+=("$(cpu_figure 'wineserver (shared)' $((server_after - server_before)) "$seconds")")
 fi
-for baseline in 'empty window program' 'empty window program serving a COM class'; do
+for baseline in 'empty window program' 'empty window program serving a COM class to this client'; do
     wait_for_line "mark: memory $baseline" 60 || continue
     engine=$(unix_pid 'Ospry.exe') && empty=$(unix_pid 'EmptyWindow.exe') || continue
     # Where the memory goes, mapping by mapping, for a closer look.
