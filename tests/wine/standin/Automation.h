@@ -1,6 +1,7 @@
 #pragma once
-// Late binding the way the system's own clients do it: objects created by ProgID, members called by name.
-// Used by the stand-in, the demonstration browser, the Wine tests and the benchmarks.
+// What the Wine programs of the engine add to the late-bound calls of shared/win32/com: variants read as
+// numbers and text, event subscriptions, message pumping and process lookup. Used by the stand-in, the
+// demonstration browser, the Wine tests and the benchmarks.
 #include "shared/win32/WinInclude.h"
 
 #include "shared/win32/Handles.h"
@@ -46,18 +47,6 @@ public:
 private:
     VARIANT value_;
 };
-
-// Arguments that own nothing: 32-bit integers by value and by reference.
-VARIANT LongArg(LONG value);
-VARIANT LongRefArg(LONG* value);
-
-// Creates an automation object by ProgID (starting its server when needed).
-HRESULT CreateByProgId(const wchar_t* progId, ComPtr<IDispatch>& object);
-
-// Calls a member by name with its arguments in the order the member declares them. kind is
-// DISPATCH_METHOD or DISPATCH_PROPERTYGET; result may be null.
-HRESULT CallByName(IDispatch* object, const wchar_t* name, WORD kind, std::initializer_list<VARIANT> args,
-                   VARIANT* result);
 
 // Receives the events of one connection point as IDispatch::Invoke calls and hands them to a callback.
 // Subscribe() advises the first connection point of the source; Unsubscribe() (or the destructor) ends it.

@@ -1,10 +1,16 @@
 #include "EngineClient.h"
 
 #include "engine/EngineTexts.h"
+#include "shared/win32/com/LateBound.h"
 
 namespace velmora::winetest {
 
 namespace {
+
+using com::InvokeByName;
+using com::LongReference;
+using com::LongValue;
+
 constexpr wchar_t kPopupInstance[] = L"PopupInstance";
 constexpr wchar_t kRelease[] = L"Release";
 constexpr wchar_t kConfigStatus[] = L"ConfigStatus";
@@ -22,12 +28,13 @@ EngineClient::~EngineClient() { events_.Unsubscribe(); }
 HRESULT EngineClient::Connect(HWND window, LONG kind) {
     window_ = window;
     kind_ = kind;
-    HRESULT hr = CreateByProgId(Wide(engine::texts::kProgIdPopupController).c_str(), controller_);
-    if (FAILED(hr)) return hr;
-    LONG type = kind;
+    HRESULT hr = S_OK;
+    controller_ = com::CreateByProgId(Wide(engine::texts::kProgIdPopupController).c_str(), CLSCTX_LOCAL_SERVER, &hr);
+    if (!controller_) return hr;
+    int32_t type = kind;
     Variant popup;
-    hr = CallByName(controller_.Get(), kPopupInstance, DISPATCH_METHOD,
-                    {LongArg(HandleArg(window)), LongArg(0), LongRefArg(&type)}, popup.Put());
+    hr = InvokeByName(controller_.Get(), kPopupInstance, DISPATCH_METHOD,
+                      {LongValue(HandleArg(window)), LongValue(0), LongReference(&type)}, popup.Put(), nullptr);
     if (FAILED(hr)) return hr;
     popup_ = popup.ToDispatch();
     if (!popup_) return E_NOINTERFACE;
@@ -35,13 +42,14 @@ HRESULT EngineClient::Connect(HWND window, LONG kind) {
 }
 
 HRESULT EngineClient::Call(const wchar_t* member) {
-    return CallByName(popup_.Get(), member, DISPATCH_METHOD, {}, nullptr);
+    return InvokeByName(popup_.Get(), member, DISPATCH_METHOD, {}, nullptr, nullptr);
 }
 
 LONG EngineClient::LongProperty(const wchar_t* name, LONG fallback) {
     Variant value;
     LONG result = fallback;
-    if (FAILED(CallByName(popup_.Get(), name, DISPATCH_PROPERTYGET, {}, value.Put())) || !value.ToLong(result)) {
+    if (FAILED(InvokeByName(popup_.Get(), name, DISPATCH_PROPERTYGET, {}, value.Put(), nullptr)) ||
+        !value.ToLong(result)) {
         return fallback;
     }
     return result;
@@ -49,22 +57,23 @@ LONG EngineClient::LongProperty(const wchar_t* name, LONG fallback) {
 
 std::wstring EngineClient::TextProperty(const wchar_t* name) {
     Variant value;
-    if (FAILED(CallByName(popup_.Get(), name, DISPATCH_PROPERTYGET, {}, value.Put()))) return {};
+    if (FAILED(InvokeByName(popup_.Get(), name, DISPATCH_PROPERTYGET, {}, value.Put(), nullptr))) return {};
     return value.ToText();
 }
 
 bool EngineClient::ConfigStatus() {
     Variant status;
     LONG value = 0;
-    return SUCCEEDED(CallByName(controller_.Get(), kConfigStatus, DISPATCH_PROPERTYGET, {}, status.Put())) &&
+    return SUCCEEDED(InvokeByName(controller_.Get(), kConfigStatus, DISPATCH_PROPERTYGET, {}, status.Put(), nullptr)) &&
            status.ToLong(value) && value != 0;
 }
 
 HRESULT EngineClient::Release() {
     events_.Unsubscribe();
-    LONG type = kind_;
-    const HRESULT hr = CallByName(controller_.Get(), kRelease, DISPATCH_METHOD,
-                                  {LongArg(HandleArg(window_)), LongArg(0), LongRefArg(&type)}, nullptr);
+    int32_t type = kind_;
+    const HRESULT hr = InvokeByName(controller_.Get(), kRelease, DISPATCH_METHOD,
+                                    {LongValue(HandleArg(window_)), LongValue(0), LongReference(&type)}, nullptr,
+                                    nullptr);
     popup_.Reset();
     controller_.Reset();
     return hr;
