@@ -5,26 +5,18 @@ set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?usage: demo.sh <windows-build-dir>}" && pwd)"
 
-find_binary() {
-    local found
-    found="$(find "$build" -name "$1" -not -path '*/wine/*' -print -quit 2>/dev/null)"
-    [[ -n "$found" ]] || { echo "demo: $1 not built in $build" >&2; return 1; }
-    printf '%s' "$found"
-}
-engine="$(find_binary Ospry.exe)" || exit 2
-hook="$(find_binary KTKBDHK.DLL)" || exit 2
-demo="$(find_binary DemoBrowser.exe)" || exit 2
-
 source "$root/scripts/lib/wine.sh"
+engine="$(wine_find_binary demo "$build" Ospry.exe)" || exit 2
+hook="$(wine_find_binary demo "$build" KTKBDHK.DLL)" || exit 2
+demo="$(wine_find_binary demo "$build" DemoBrowser.exe)" || exit 2
+
 work="$build/wine/demo"
-wine_new_prefix "$build" "$work/prefix" || { echo "demo: no Wine prefix" >&2; exit 2; }
+wine_prepare demo "$build" "$work" || exit 2
 trap 'wine_end 10' EXIT
 
 # The engine writes its log beside itself and loads the hook library from its own folder.
-folder="$WINEPREFIX/drive_c/velmora-demo"
-mkdir -p "$folder"
-cp "$engine" "$hook" "$demo" "$folder/"
-wine_cmd 30 'C:\velmora-demo\Ospry.exe' /RegServer || { echo "demo: Ospry.exe /RegServer failed" >&2; exit 2; }
+wine_install velmora-demo "$engine" "$hook" "$demo"
+wine_register demo "$work/register.txt" 'C:\velmora-demo\Ospry.exe' || exit 2
 
 output="$work/output.txt"
 wine_run 60 "$output" 'C:\velmora-demo\DemoBrowser.exe'

@@ -5,27 +5,20 @@ set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:?usage: run.sh <windows-build-dir>}" && pwd)"
 
-find_binary() {
-    local found
-    found="$(find "$build" -name "$1" -not -path '*/wine/*' -print -quit 2>/dev/null)"
-    [[ -n "$found" ]] || { echo "wine-engine bench: $1 not built in $build" >&2; return 1; }
-    printf '%s' "$found"
-}
+source "$root/scripts/lib/wine.sh"
 binaries=()
 for name in Ospry.exe KTKBDHK.DLL EngineBench.exe EmptyWindow.exe; do
-    binaries+=("$(find_binary "$name")") || exit 2
+    binaries+=("$(wine_find_binary 'wine-engine bench' "$build" "$name")") || exit 2
 done
 
-source "$root/scripts/lib/wine.sh"
 work="$build/wine/bench-engine"
-wine_new_prefix "$build" "$work/prefix" || { echo "wine-engine bench: no Wine prefix" >&2; exit 2; }
+wine_prepare 'wine-engine bench' "$build" "$work" || exit 2
 trap 'wine_end 10' EXIT
+wine_install velmora-bench "${binaries[@]}"
 folder="$WINEPREFIX/drive_c/velmora-bench"
-mkdir -p "$folder"
-cp "${binaries[@]}" "$folder/"
 # Measured as shipped: without debug sections, which Wine would read into memory with the image.
 x86_64-w64-mingw32-strip "$folder"/*.exe "$folder"/*.DLL || { echo "wine-engine bench: strip failed" >&2; exit 2; }
-wine_cmd 30 'C:\velmora-bench\Ospry.exe' /RegServer || { echo "wine-engine bench: /RegServer failed" >&2; exit 2; }
+wine_register 'wine-engine bench' "$work/register.txt" 'C:\velmora-bench\Ospry.exe' || exit 2
 
 # The Linux process of a Windows program of this prefix, found by its command line.
 unix_pid() {

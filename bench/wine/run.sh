@@ -11,7 +11,7 @@ exe="$build/bench/wine/watcher_tick_winebench.exe"
 
 source "$root/scripts/lib/wine.sh"
 work="$build/wine/bench"
-wine_new_prefix "$build" "$work/prefix" || { echo "bench: no Wine prefix" >&2; exit 2; }
+wine_prepare bench "$build" "$work" || exit 2
 output="$work/output.txt"
 wine_run 300 "$output" "$exe" "$@"
 status=$?

@@ -20,6 +20,25 @@
 #       Ends the wineserver of the current WINEPREFIX: waits up to <seconds> (default 30) for its
 #       programs to finish, then kills it. Call it when a run is done, also after a failure.
 #
+#   wine_find_binary <label> <build-dir> <file-name>
+#       Prints the path of a built file anywhere below <build-dir> (prefixes left out); says
+#       "<label>: <file-name> not built" and returns non-zero when there is none.
+#
+#   wine_prepare <label> <build-dir> <work-dir>
+#       wine_new_prefix for <work-dir>/prefix; says "<label>: no Wine prefix" when that fails.
+#
+#   wine_install <folder> <file>...
+#       Copies the files into C:\<folder> of the current prefix (programs that write their log beside
+#       themselves, or load a library from their own folder, run from there).
+#
+#   wine_register <label> <log-file> <program>
+#       Runs a COM server with /RegServer (at most 60 s), output to <log-file>; says which program
+#       failed and returns non-zero when it does.
+#
+#   wine_gtest <label> <seconds> <output-file> <program> [GoogleTest arguments...]
+#       Runs a GoogleTest program with --gtest_brief=1, ends the wineserver, prints the output (failures
+#       and the summary) and returns the program's exit code.
+#
 # WINE64 and WINESERVER may be set to other binaries; the defaults are Debian's wine64 paths.
 
 : "${WINE64:=/usr/lib/wine/wine64}"
@@ -102,4 +121,40 @@ wine_end() {
     local seconds="${1:-30}"
     [[ -n "$WINEPREFIX" ]] || return 0
     timeout "$seconds" "$WINESERVER" -w || "$WINESERVER" -k
+}
+
+wine_find_binary() {
+    local label="$1" build="$2" name="$3" found
+    found="$(find "$build" -name "$name" -not -path '*/wine/*' -print -quit 2>/dev/null)"
+    [[ -n "$found" ]] || { echo "$label: $name not built in $build" >&2; return 1; }
+    printf '%s' "$found"
+}
+
+wine_prepare() {
+    local label="$1" build="$2" work="$3"
+    wine_new_prefix "$build" "$work/prefix" || { echo "$label: no Wine prefix" >&2; return 1; }
+}
+
+wine_install() {
+    local folder="$WINEPREFIX/drive_c/$1"
+    shift
+    mkdir -p "$folder" && cp "$@" "$folder/"
+}
+
+wine_register() {
+    local label="$1" log="$2" program="$3"
+    wine_run 60 "$log" "$program" /RegServer ||
+        { echo "$label: $program /RegServer failed, see $log" >&2; return 1; }
+}
+
+wine_gtest() {
+    local label="$1" seconds="$2" output="$3" program="$4" status
+    shift 4
+    wine_run "$seconds" "$output" "$program" --gtest_brief=1 "$@"
+    status=$?
+    wine_end 30
+    # With --gtest_brief GoogleTest prints only failures and the summary; the output stays in the file.
+    grep -v '^Running main()' "$output"
+    [[ $status -eq 0 ]] || echo "$label: exit code $status; full output in $output" >&2
+    return $status
 }
