@@ -18,41 +18,41 @@ bool SameObject(IDispatch* a, IDispatch* b) {
 }
 
 TEST_F(OspryController, CountsBothKindsOfClientAndEndsAtTheLastBrowserRelease) {
-    ScopedValue stopPop(kSettingsKey, L"chkStopPop", L"True");
+    ScopedStoreText stopPop(kSettingsKey, "chkStopPop", "True");
     BrowserFrame frame(kUntitledCaption);
     EngineClient& toolbar = NewClient();
     EngineClient& manager = NewClient();
 
-    ASSERT_EQ(toolbar.Instance(frame.Handle32(), kBrowser), S_OK);
+    ASSERT_EQ(toolbar.Instance(frame.Handle32(), kToolbarClient), S_OK);
     EXPECT_EQ(toolbar.RefCount(), 1);
     EXPECT_FALSE(toolbar.ConfigStatus());
-    EXPECT_EQ(toolbar.Status(), kStarted) << "\"chkStopPop\" True starts the killer for the first browser";
+    EXPECT_EQ(toolbar.Status(), kStatusStarted) << "\"chkStopPop\" True starts the killer for the first browser";
 
-    ASSERT_EQ(manager.Instance(frame.Handle32(), kConfigManager), S_OK);
+    ASSERT_EQ(manager.Instance(frame.Handle32(), kConfigManagerClient), S_OK);
     EXPECT_EQ(toolbar.RefCount(), 2) << "the count is engine-wide";
     EXPECT_TRUE(toolbar.ConfigStatus());
     EXPECT_TRUE(SameObject(toolbar.Popup(), manager.Popup())) << "every client gets the one Popup";
 
-    ASSERT_EQ(manager.Release(frame.Handle32(), kConfigManager), S_OK);
+    ASSERT_EQ(manager.Release(frame.Handle32(), kConfigManagerClient), S_OK);
     EXPECT_EQ(manager.RefCount(), 1);
     EXPECT_FALSE(manager.ConfigStatus());
 
     // The toolbar's frame is still open: 1 frame - 1 = 0, and the engine ends inside this call.
     win32::UniqueKernelHandle engine = OpenEngineProcess();
     ASSERT_TRUE(engine);
-    toolbar.Release(frame.Handle32(), kBrowser);
+    toolbar.Release(frame.Handle32(), kToolbarClient);
     EXPECT_TRUE(WaitForExit(engine, 10000)) << "the engine outlived its last client";
-    EXPECT_EQ(ReadValue(kSettingsKey, L"chkStopPop"), std::optional<std::wstring>(L"True"))
+    EXPECT_EQ(ReadStoreText(kSettingsKey, "chkStopPop"), std::optional<std::string>("True"))
         << "a running killer is saved as on";
 }
 
 TEST_F(OspryController, ZeroWindowHandleIsError457AndTheEngineGoesOn) {
     BrowserFrame frame(kUntitledCaption);
     EngineClient& client = NewClient();
-    ASSERT_EQ(client.Instance(frame.Handle32(), kBrowser), S_OK);
+    ASSERT_EQ(client.Instance(frame.Handle32(), kToolbarClient), S_OK);
 
     CallOutcome outcome;
-    EXPECT_EQ(client.Instance(0, kBrowser, &outcome), DISP_E_EXCEPTION);
+    EXPECT_EQ(client.Instance(0, kToolbarClient, &outcome), DISP_E_EXCEPTION);
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_EQ(outcome.error->Number(), 457);
     EXPECT_EQ(outcome.error->Source(), "PopupController");
@@ -66,7 +66,7 @@ TEST_F(OspryController, ZeroWindowHandleIsError457AndTheEngineGoesOn) {
 TEST_F(OspryController, ErrorNumberReachesTheClientAsAutomationScode) {
     EngineClient& client = NewClient();
     com::ExcepInfo info;
-    int32_t type = kBrowser;
+    int32_t type = kToolbarClient;
     const HRESULT hr = com::InvokeByName(client.Controller(), L"PopupInstance", DISPATCH_METHOD,
                                          {com::LongValue(0), com::LongValue(0), com::LongReference(&type)},
                                          nullptr, info.Get());
@@ -78,11 +78,11 @@ TEST_F(OspryController, ErrorNumberReachesTheClientAsAutomationScode) {
 TEST_F(OspryController, MoreReleasesThanInstancesLeaveTheEngineRunning) {
     // No "IEFrame" is open: a browser's Release recounts to 0 frames - 1.
     EngineClient& client = NewClient();
-    ASSERT_EQ(client.Instance(1, kBrowser), S_OK);
-    ASSERT_EQ(client.Release(1, kBrowser), S_OK);
+    ASSERT_EQ(client.Instance(1, kToolbarClient), S_OK);
+    ASSERT_EQ(client.Release(1, kToolbarClient), S_OK);
     EXPECT_EQ(client.RefCount(), -1);
-    ASSERT_EQ(client.Release(1, kBrowser), S_OK);
-    ASSERT_EQ(client.Release(1, kConfigManager), S_OK);
+    ASSERT_EQ(client.Release(1, kToolbarClient), S_OK);
+    ASSERT_EQ(client.Release(1, kConfigManagerClient), S_OK);
     EXPECT_EQ(client.RefCount(), -2);
     EXPECT_TRUE(GetBool(client.Popup(), L"TestPopupKiller")) << "a negative count keeps the engine";
 
@@ -116,7 +116,7 @@ TEST_F(OspryController, ServerWithoutAKillerEndsWhenItsLastObjectIsDropped) {
 TEST_F(OspryController, HiddenWindowBelongsToTheEngineAndIsNeverShown) {
     BrowserFrame frame(kUntitledCaption);
     EngineClient& client = NewClient();
-    ASSERT_EQ(client.Instance(frame.Handle32(), kBrowser), S_OK);
+    ASSERT_EQ(client.Instance(frame.Handle32(), kToolbarClient), S_OK);
     HWND hidden = FindWindowA(kHiddenWindowClass, nullptr);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(IsWindowVisible(hidden));

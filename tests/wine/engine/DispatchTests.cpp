@@ -82,7 +82,7 @@ TEST_F(OspryDispatch, BeforeNavigate2TakesAnyUrlVariantAndAnswersInEveryStatus) 
     EXPECT_EQ(Call(client.Popup(), L"BeforeNavigate2",
                    {url, Bool(false), com::LongValue(1), com::LongValue(0), Text(last.Get())}),
               S_OK);
-    EXPECT_EQ(client.Status(), kStopped);
+    EXPECT_EQ(client.Status(), kStatusStopped);
 }
 
 }  // namespace

@@ -35,13 +35,13 @@ protected:
     }
 
     // A quiet engine: started by hand only, fast ticks, short pauses, no exclusions, no URL yet.
-    ScopedValue startup_{kSettingsKey, L"Startup", L"Manual"};
-    ScopedValue stopPop_{kSettingsKey, L"chkStopPop", L"False"};
-    ScopedValue speed_{kSettingsKey, L"txtSpeed", L"100"};
-    ScopedValue pause_{kSettingsKey, L"txtPause", L"300"};
-    ScopedValue lastUrl_{kStoreKey, L"Last_URL", nullptr};
-    ScopedValue exclude_{kExcludeKey, L"0", nullptr};
-    ScopedValue startPage_{kBrowserMainKey, L"Start Page", nullptr};
+    ScopedStoreText startup_{kSettingsKey, "Startup", "Manual"};
+    ScopedStoreText stopPop_{kSettingsKey, "chkStopPop", "False"};
+    ScopedStoreText speed_{kSettingsKey, "txtSpeed", "100"};
+    ScopedStoreText pause_{kSettingsKey, "txtPause", "300"};
+    ScopedStoreText lastUrl_{kStoreKey, "Last_URL", std::nullopt};
+    ScopedStoreText exclude_{kExcludeKey, "0", std::nullopt};
+    ScopedStoreText startPage_{kBrowserMainKey, "Start Page", std::nullopt};
 
 private:
     std::vector<std::unique_ptr<EngineClient>> clients_;

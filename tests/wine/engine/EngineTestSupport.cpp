@@ -5,7 +5,6 @@
 
 #include "Ospry.h"
 #include "shared/win32/com/LateBound.h"
-#include "shared/win32/com/Ownership.h"
 
 namespace velmora::enginetest {
 
@@ -74,64 +73,7 @@ VARIANT Bool(bool value) {
     return v;
 }
 
-// --- the store -------------------------------------------------------------------------------------
-
-std::optional<std::wstring> ReadValue(const wchar_t* key, const wchar_t* name) {
-    wchar_t data[1024] = {};
-    DWORD size = sizeof(data) - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return std::wstring(data);
-}
-
-void WriteValue(const wchar_t* key, const wchar_t* name, const std::optional<std::wstring>& value) {
-    win32::UniqueHKey opened;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, opened.Put(), nullptr) !=
-        ERROR_SUCCESS) {
-        ADD_FAILURE() << "cannot open the store key";
-        return;
-    }
-    if (!value) {
-        RegDeleteValueW(opened.Get(), name);
-        return;
-    }
-    const auto bytes = static_cast<DWORD>((value->size() + 1) * sizeof(wchar_t));
-    EXPECT_EQ(
-        RegSetValueExW(opened.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()), bytes),
-        ERROR_SUCCESS);
-}
-
-ScopedValue::ScopedValue(const wchar_t* key, const wchar_t* name, const wchar_t* value)
-    : key_(key), name_(name), previous_(ReadValue(key, name)) {
-    WriteValue(key, name, value != nullptr ? std::optional<std::wstring>(value) : std::nullopt);
-}
-
-ScopedValue::~ScopedValue() {
-    WriteValue(key_.c_str(), name_.c_str(), previous_);
-}
-
 // --- windows and messages --------------------------------------------------------------------------
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (done()) return true;
-        const ULONGLONG now = GetTickCount64();
-        if (now >= end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(end - now, 20)),
-                                  QS_ALLINPUT);
-    }
-}
-
-void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
-}
 
 namespace {
 
@@ -173,24 +115,8 @@ LRESULT CALLBACK BrowserFrame::Procedure(HWND window, UINT message, WPARAM wPara
 
 // --- the engine ------------------------------------------------------------------------------------
 
-namespace {
-
-std::vector<DWORD> EngineProcessIds() {
-    std::vector<DWORD> ids;
-    win32::UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry)) return ids;
-    do {
-        if (_wcsicmp(entry.szExeFile, kEngineExe) == 0) ids.push_back(entry.th32ProcessID);
-    } while (Process32NextW(snapshot.Get(), &entry));
-    return ids;
-}
-
-}  // namespace
-
 win32::UniqueKernelHandle OpenEngineProcess() {
-    const std::vector<DWORD> ids = EngineProcessIds();
+    const std::vector<DWORD> ids = winetest::ProcessIdsNamed(kEngineExe);
     EXPECT_LE(ids.size(), 1u) << "more than one engine process";
     if (ids.empty()) return {};
     return win32::UniqueKernelHandle(
@@ -198,7 +124,7 @@ win32::UniqueKernelHandle OpenEngineProcess() {
 }
 
 bool EngineRunning() {
-    return !EngineProcessIds().empty();
+    return !winetest::ProcessIdsNamed(kEngineExe).empty();
 }
 
 bool WaitForExit(const win32::UniqueKernelHandle& process, DWORD timeoutMs) {
@@ -208,21 +134,19 @@ bool WaitForExit(const win32::UniqueKernelHandle& process, DWORD timeoutMs) {
 }
 
 EngineClient::EngineClient() {
-    HRESULT hr = E_FAIL;
-    controller_ = com::CreateByProgId(kControllerProgId, CLSCTX_LOCAL_SERVER, &hr);
-    EXPECT_EQ(hr, S_OK) << "creating " << com::ToAnsi(kControllerProgId, wcslen(kControllerProgId));
+    const HRESULT hr = CreateController();
+    EXPECT_EQ(hr, S_OK) << "creating the controller";
 }
 
 HRESULT EngineClient::Instance(LONG hwnd, LONG type, CallOutcome* outcome) {
-    com::Variant result;
-    int32_t typeArgument = type;
-    CallOutcome call =
-        Invoke(controller_.Get(), L"PopupInstance", DISPATCH_METHOD,
-               {com::LongValue(hwnd), com::LongValue(0), com::LongReference(&typeArgument)}, result.Get());
-    EXPECT_EQ(typeArgument, type) << "nType is not changed";
+    com::ExcepInfo info;
+    int32_t typeAfter = type;
+    CallOutcome call;
+    call.hr = winetest::EngineClient::Instance(hwnd, type, &typeAfter, info.Get());
+    if (call.hr == DISP_E_EXCEPTION) call.error = com::ToAutomationError(call.hr, *info, "");
+    EXPECT_EQ(typeAfter, type) << "nType is not changed";
     if (SUCCEEDED(call.hr)) {
-        EXPECT_EQ(V_VT(result.Get()), VT_DISPATCH);
-        if (V_VT(result.Get()) == VT_DISPATCH) popup_ = V_DISPATCH(result.Get());
+        EXPECT_NE(Popup(), nullptr) << "PopupInstance returns an object";
     }
     const HRESULT hr = call.hr;
     if (outcome != nullptr) *outcome = std::move(call);
@@ -230,20 +154,19 @@ HRESULT EngineClient::Instance(LONG hwnd, LONG type, CallOutcome* outcome) {
 }
 
 HRESULT EngineClient::Release(LONG hwnd, LONG type) {
-    int32_t typeArgument = type;
-    const HRESULT hr = Call(controller_.Get(), L"Release",
-                            {com::LongValue(hwnd), com::LongValue(0), com::LongReference(&typeArgument)});
+    int32_t typeAfter = type;
+    const HRESULT hr = winetest::EngineClient::Release(hwnd, type, &typeAfter);
     if (SUCCEEDED(hr)) {
-        EXPECT_EQ(typeArgument, type) << "nType is not changed";
+        EXPECT_EQ(typeAfter, type) << "nType is not changed";
     }
     return hr;
 }
 
 void EngineClient::EndEngine() {
     constexpr LONG kSomeWindow = 1;
-    if (!controller_ || !EngineRunning()) return;
+    if (Controller() == nullptr || !EngineRunning()) return;
     // Release ends the engine when it brings the count to exactly 0; that call then fails.
-    if (ConfigStatus() && FAILED(Release(kSomeWindow, kConfigManager))) return;
+    if (ConfigStatus() && FAILED(Release(kSomeWindow, kConfigManagerClient))) return;
     LONG count = RefCount();
     for (; count < 1; ++count) Instance(kSomeWindow, kOtherClient);
     for (; count > 0; --count) {
@@ -251,34 +174,16 @@ void EngineClient::EndEngine() {
     }
 }
 
-void EngineClient::Drop() {
-    popup_.Reset();
-    controller_.Reset();
-}
-
 // --- events ----------------------------------------------------------------------------------------
 
-ComPtr<EventSink> EventSink::Make(IDispatch* popup, std::string name, std::vector<std::string>* journal) {
-    return com::TakeOwnership(new EventSink(popup, std::move(name), journal));
-}
-
 EventSink::EventSink(IDispatch* popup, std::string name, std::vector<std::string>* journal)
-    : popup_(popup), name_(std::move(name)), journal_(journal) {}
+    : popup_(popup),
+      name_(std::move(name)),
+      journal_(journal),
+      subscription_([this](DISPID id, const DISPPARAMS& params) { Receive(id, params); }) {}
 
 HRESULT EventSink::Connect() {
-    ComPtr<IConnectionPointContainer> container;
-    HRESULT hr = popup_.As(&container);
-    if (FAILED(hr)) return hr;
-    hr = container->FindConnectionPoint(DIID___Popup, &point_);
-    if (FAILED(hr)) return hr;
-    return point_->Advise(static_cast<IDispatch*>(this), &cookie_);
-}
-
-HRESULT EventSink::Disconnect() {
-    if (!point_ || cookie_ == 0) return S_FALSE;
-    const HRESULT hr = point_->Unadvise(std::exchange(cookie_, 0));
-    point_.Reset();
-    return hr;
+    return subscription_.Subscribe(popup_.Get(), &DIID___Popup);
 }
 
 size_t EventSink::Count(DISPID id) const {
@@ -287,45 +192,18 @@ size_t EventSink::Count(DISPID id) const {
     return count;
 }
 
-STDMETHODIMP EventSink::QueryInterface(REFIID iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) EventSink::Release() {
-    const ULONG remaining = --references_;
-    if (remaining == 0) delete this;
-    return remaining;
-}
-
-STDMETHODIMP EventSink::GetTypeInfoCount(UINT* count) {
-    if (count == nullptr) return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-STDMETHODIMP EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                               UINT*) {
-    if (failing_) return E_FAIL;
-    ComPtr<EventSink> keepAlive(this);
+void EventSink::Receive(DISPID id, const DISPPARAMS& params) {
     ReceivedEvent event{id, 0, 0, {}};
-    if (id == kKilled && params != nullptr && params->cArgs == 2) {
+    if (id == kEventKilled && params.cArgs == 2) {
         // Arguments arrive in reverse order: strCaption first, hwnd second.
-        if (V_VT(&params->rgvarg[1]) == VT_I4) event.hwnd = V_I4(&params->rgvarg[1]);
-        if (V_VT(&params->rgvarg[0]) == VT_BSTR) event.caption = com::ToAnsi(V_BSTR(&params->rgvarg[0]));
-    } else if (id != kKilled) {
+        if (V_VT(&params.rgvarg[1]) == VT_I4) event.hwnd = V_I4(&params.rgvarg[1]);
+        if (V_VT(&params.rgvarg[0]) == VT_BSTR) event.caption = com::ToAnsi(V_BSTR(&params.rgvarg[0]));
+    } else if (id != kEventKilled) {
         event.statusInHandler = GetLong(popup_.Get(), L"CurrentStatus");
     }
     events_.push_back(event);
     if (journal_ != nullptr) journal_->push_back(name_ + ":" + std::to_string(id));
     if (hook_) hook_(*this, id);
-    return S_OK;
 }
 
 std::string ReadSharedFile(const std::wstring& path) {

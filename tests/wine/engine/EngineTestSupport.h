@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Automation.h"
+#include "EngineClient.h"
+#include "StoreText.h"
 #include "shared/win32/Handles.h"
 #include "shared/win32/com/AutomationFault.h"
 #include "shared/win32/com/ComText.h"
@@ -20,26 +23,34 @@
 namespace velmora::enginetest {
 
 using Microsoft::WRL::ComPtr;
+// The client helpers every Wine program of the engine shares.
+using winetest::EngineClientKind;
+using winetest::kConfigManagerClient;
+using winetest::kEventKilled;
+using winetest::kEventPaused;
+using winetest::kEventReset;
+using winetest::kEventStarted;
+using winetest::kEventStopped;
+using winetest::kOtherClient;
+using winetest::kStatusPaused;
+using winetest::kStatusStarted;
+using winetest::kStatusStopped;
+using winetest::kToolbarClient;
+using winetest::PumpFor;
+using winetest::PumpUntil;
+using winetest::ReadStoreText;
+using winetest::ScopedStoreText;
+using winetest::WriteStoreText;
 
 inline constexpr wchar_t kControllerProgId[] = L"Ospry.PopupController";
 inline constexpr wchar_t kConfigControlProgId[] = L"Ospry.ConfigControl";
-inline constexpr wchar_t kStoreKey[] = L"Software\\Velmora";
-inline constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Settings";
-inline constexpr wchar_t kExcludeKey[] = L"Software\\Velmora\\Exclude";
-inline constexpr wchar_t kBrowserMainKey[] = L"Software\\Microsoft\\Internet Explorer\\Main";
+inline constexpr char kStoreKey[] = "Software\\Velmora";
+inline constexpr char kSettingsKey[] = "Software\\Velmora\\Settings";
+inline constexpr char kExcludeKey[] = "Software\\Velmora\\Exclude";
+inline constexpr char kBrowserMainKey[] = "Software\\Microsoft\\Internet Explorer\\Main";
 inline constexpr char kUntitledCaption[] = "Microsoft Internet Explorer";
 inline constexpr wchar_t kEngineExe[] = L"Ospry.exe";
 inline constexpr char kHiddenWindowClass[] = "frmHwndDummy";
-
-enum ClientKind : LONG { kBrowser = 1, kConfigManager = 2, kOtherClient = 3 };
-enum Status : LONG { kStarted = 1, kStopped = 2, kPaused = 3 };
-enum EventId : DISPID {
-    kKilled = 1,
-    kStartedEvent = 2,
-    kStoppedEvent = 3,
-    kPausedEvent = 4,
-    kResetEvent = 5
-};
 
 // --- late-bound calls ------------------------------------------------------------------------------
 
@@ -62,30 +73,7 @@ std::string GetText(IDispatch* object, const wchar_t* name);
 VARIANT Text(BSTR value);
 VARIANT Bool(bool value);
 
-// --- the store -------------------------------------------------------------------------------------
-
-// Sets (or, with a null value, removes) one string value of HKEY_CURRENT_USER and puts the old back.
-class ScopedValue {
-public:
-    ScopedValue(const wchar_t* key, const wchar_t* name, const wchar_t* value);
-    ScopedValue(const ScopedValue&) = delete;
-    ScopedValue& operator=(const ScopedValue&) = delete;
-    ~ScopedValue();
-
-private:
-    std::wstring key_;
-    std::wstring name_;
-    std::optional<std::wstring> previous_;
-};
-
-std::optional<std::wstring> ReadValue(const wchar_t* key, const wchar_t* name);
-void WriteValue(const wchar_t* key, const wchar_t* name, const std::optional<std::wstring>& value);
-
 // --- windows and messages --------------------------------------------------------------------------
-
-// Lets this thread's window messages and incoming COM calls run until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
-void PumpFor(DWORD ms);
 
 // A top-level "IEFrame" window of this process that notes the close requests it receives.
 class BrowserFrame {
@@ -117,24 +105,18 @@ win32::UniqueKernelHandle OpenEngineProcess();
 bool EngineRunning();
 bool WaitForExit(const win32::UniqueKernelHandle& process, DWORD timeoutMs);
 
-// One client of the engine: its own controller and the Popup it obtained.
-class EngineClient {
+// One client of the engine, its own controller created: the shared client, each call checked as the
+// tests expect (nType left alone, an object returned, properties of the right type).
+class EngineClient : public winetest::EngineClient {
 public:
     EngineClient();
     HRESULT Instance(LONG hwnd, LONG type, CallOutcome* outcome = nullptr);
     HRESULT Release(LONG hwnd, LONG type);
-    IDispatch* Controller() const { return controller_.Get(); }
-    IDispatch* Popup() const { return popup_.Get(); }
-    LONG RefCount() { return GetLong(controller_.Get(), L"RefCount"); }
-    bool ConfigStatus() { return GetBool(controller_.Get(), L"ConfigStatus"); }
-    LONG Status() { return GetLong(popup_.Get(), L"CurrentStatus"); }
+    LONG RefCount() { return GetLong(Controller(), L"RefCount"); }
+    bool ConfigStatus() { return GetBool(Controller(), L"ConfigStatus"); }
+    LONG Status() { return GetLong(Popup(), L"CurrentStatus"); }
     // Brings the engine's count to zero through Release, so that the engine ends.
     void EndEngine();
-    void Drop();
-
-private:
-    ComPtr<IDispatch> controller_;
-    ComPtr<IDispatch> popup_;
 };
 
 // --- events ----------------------------------------------------------------------------------------
@@ -147,61 +129,52 @@ struct ReceivedEvent {
 };
 
 // A client's sink on the Popup's connection point. onEvent, when set, runs inside the handler.
-class EventSink final : public IDispatch {
+class EventSink {
 public:
     using Hook = std::function<void(EventSink& sink, DISPID id)>;
 
-    static ComPtr<EventSink> Make(IDispatch* popup, std::string name,
-                                  std::vector<std::string>* journal = nullptr);
+    EventSink(IDispatch* popup, std::string name, std::vector<std::string>* journal = nullptr);
+    EventSink(const EventSink&) = delete;
+    EventSink& operator=(const EventSink&) = delete;
 
     HRESULT Connect();
-    HRESULT Disconnect();
-    DWORD Cookie() const { return cookie_; }
+    HRESULT Disconnect() { return subscription_.Unsubscribe(); }
+    DWORD Cookie() const { return subscription_.Cookie(); }
     const std::vector<ReceivedEvent>& Events() const { return events_; }
     size_t Count(DISPID id) const;
     void SetHook(Hook hook) { hook_ = std::move(hook); }
     // Every call fails, as a sink of a client that has gone does.
-    void FailAllCalls() { failing_ = true; }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override;
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                        EXCEPINFO*, UINT*) override;
+    void FailAllCalls() { subscription_.FailAllCalls(); }
 
 private:
-    EventSink(IDispatch* popup, std::string name, std::vector<std::string>* journal);
-    ~EventSink() = default;
+    void Receive(DISPID id, const DISPPARAMS& params);
 
-    ULONG references_ = 1;
     ComPtr<IDispatch> popup_;
-    ComPtr<IConnectionPoint> point_;
-    DWORD cookie_ = 0;
     std::string name_;
     std::vector<std::string>* journal_;
     std::vector<ReceivedEvent> events_;
     Hook hook_;
-    bool failing_ = false;
+    // Last: it ends before the members its handler uses.
+    winetest::EventSubscription subscription_;
 };
 
 // A sink connected for the life of this object.
 class ConnectedSink {
 public:
     ConnectedSink(IDispatch* popup, std::string name, std::vector<std::string>* journal = nullptr)
-        : sink_(EventSink::Make(popup, std::move(name), journal)), connected_(sink_->Connect()) {}
+        : sink_(popup, std::move(name), journal), connected_(sink_.Connect()) {}
     ConnectedSink(const ConnectedSink&) = delete;
     ConnectedSink& operator=(const ConnectedSink&) = delete;
-    ~ConnectedSink() { sink_->Disconnect(); }
+    ~ConnectedSink() { sink_.Disconnect(); }
 
     HRESULT Connected() const { return connected_; }
-    EventSink* operator->() const { return sink_.Get(); }
-    EventSink& operator*() const { return *sink_.Get(); }
+    EventSink* operator->() { return &sink_; }
+    const EventSink* operator->() const { return &sink_; }
+    EventSink& operator*() { return sink_; }
+    const EventSink& operator*() const { return sink_; }
 
 private:
-    ComPtr<EventSink> sink_;
+    EventSink sink_;
     HRESULT connected_;
 };
 

@@ -20,7 +20,7 @@ std::vector<std::pair<DISPID, LONG>> IdsAndStatuses(const EventSink& sink) {
 TEST_F(OspryEvents, TransitionsRaiseTheirEventsAfterTheStatusChanged) {
     BrowserFrame frame(kUntitledCaption);
     EngineClient& client = NewClient();
-    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManager), S_OK);
+    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManagerClient), S_OK);
     ConnectedSink sink(client.Popup(), "sink");
     ASSERT_EQ(sink.Connected(), S_OK);
     ASSERT_EQ(Put(client.Popup(), L"PauseInterval", com::LongValue(300)), S_OK);
@@ -30,22 +30,22 @@ TEST_F(OspryEvents, TransitionsRaiseTheirEventsAfterTheStatusChanged) {
     ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);  // already started: no event
     ASSERT_EQ(Call(client.Popup(), L"PauseKiller"), S_OK);
     ASSERT_EQ(Call(client.Popup(), L"PauseKiller"), S_OK);  // a pause is never extended
-    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kStartedEvent) == 2; }, 5000)) << "the pause did not end";
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventStarted) == 2; }, 5000)) << "the pause did not end";
     ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
     ASSERT_EQ(Call(client.Popup(), L"Reset"), S_OK);
 
-    const std::vector<std::pair<DISPID, LONG>> expected{{kStartedEvent, kStarted},
-                                                        {kPausedEvent, kPaused},
-                                                        {kStartedEvent, kStarted},
-                                                        {kStoppedEvent, kStopped},
-                                                        {kResetEvent, kStopped}};
+    const std::vector<std::pair<DISPID, LONG>> expected{{kEventStarted, kStatusStarted},
+                                                        {kEventPaused, kStatusPaused},
+                                                        {kEventStarted, kStatusStarted},
+                                                        {kEventStopped, kStatusStopped},
+                                                        {kEventReset, kStatusStopped}};
     EXPECT_EQ(IdsAndStatuses(*sink), expected);
 }
 
 TEST_F(OspryEvents, SinksAreCalledInAdviseOrderAndAFailingOrLeavingSinkSparesTheOthers) {
     BrowserFrame frame(kUntitledCaption);
     EngineClient& client = NewClient();
-    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManager), S_OK);
+    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManagerClient), S_OK);
     std::vector<std::string> journal;
     ConnectedSink gone(client.Popup(), "gone", &journal);
     ConnectedSink leaving(client.Popup(), "leaving", &journal);
@@ -91,7 +91,7 @@ TEST_F(OspryEvents, IsRunningAsksTheClientsControllerForItsCount) {
     ASSERT_EQ(Call(client.Popup(), L"PauseKiller"), S_OK);
     EXPECT_TRUE(GetBool(client.Popup(), L"IsRunning", {com::ObjectValue(controller)}));
 
-    ASSERT_EQ(client.Release(1, kBrowser), S_OK);
+    ASSERT_EQ(client.Release(1, kToolbarClient), S_OK);
     ASSERT_EQ(client.RefCount(), -1);
     EXPECT_FALSE(GetBool(client.Popup(), L"IsRunning", {com::ObjectValue(controller)}))
         << "a controller that counts no client";
@@ -105,24 +105,24 @@ TEST_F(OspryEvents, IsRunningAsksTheClientsControllerForItsCount) {
 TEST_F(OspryEvents, PauseSettingOutOfRangeMakesResetFailWithOverflow) {
     BrowserFrame frame(kUntitledCaption);
     EngineClient& client = NewClient();
-    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManager), S_OK);
+    ASSERT_EQ(client.Instance(frame.Handle32(), kConfigManagerClient), S_OK);
     ConnectedSink sink(client.Popup(), "sink");
     ASSERT_EQ(sink.Connected(), S_OK);
 
     {
-        ScopedValue tooLong(kSettingsKey, L"txtPause", L"99999");
+        ScopedStoreText tooLong(kSettingsKey, "txtPause", "99999");
         CallOutcome reset = Invoke(client.Popup(), L"Reset", DISPATCH_METHOD, {});
         EXPECT_EQ(reset.hr, DISP_E_EXCEPTION);
         ASSERT_TRUE(reset.error.has_value());
         EXPECT_EQ(reset.error->Number(), 6);
         EXPECT_EQ(reset.error->Description(), "Overflow");
-        EXPECT_EQ(sink->Count(kResetEvent), 0u) << "a failed Reset raises nothing";
+        EXPECT_EQ(sink->Count(kEventReset), 0u) << "a failed Reset raises nothing";
     }
 
-    ScopedValue valid(kSettingsKey, L"txtPause", L"1234");
+    ScopedStoreText valid(kSettingsKey, "txtPause", "1234");
     EXPECT_EQ(Call(client.Popup(), L"Reset"), S_OK);
     EXPECT_EQ(GetLong(client.Popup(), L"PauseInterval"), 1234);
-    EXPECT_EQ(sink->Count(kResetEvent), 1u);
+    EXPECT_EQ(sink->Count(kEventReset), 1u);
 }
 
 constexpr wchar_t kChildReadyEvent[] = L"VelmoraEngineSuiteSinkChildReady";
@@ -166,8 +166,8 @@ TEST_F(OspryEvents, SinkOfAClientThatDiedDoesNotKeepEventsFromTheOthers) {
     ASSERT_EQ(sink.Connected(), S_OK);
     EXPECT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
     EXPECT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
-    EXPECT_EQ(sink->Count(kStartedEvent), 1u);
-    EXPECT_EQ(sink->Count(kStoppedEvent), 1u);
+    EXPECT_EQ(sink->Count(kEventStarted), 1u);
+    EXPECT_EQ(sink->Count(kEventStopped), 1u);
     EXPECT_TRUE(GetBool(client.Popup(), L"TestPopupKiller"));
 }
 

@@ -10,15 +10,15 @@ namespace {
 
 using OspryKiller = EngineFixture;
 
-constexpr wchar_t kSafeUrl[] = L"HTTP://Safe.Example/page";
+constexpr char kSafeUrl[] = "HTTP://Safe.Example/page";
 constexpr char kAdUrl[] = "http://ads.example/popup?id=7";
 
 TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
-    ScopedValue exclusion(kExcludeKey, L"0", L"http://safe.example/");
-    ScopedValue lastUrl(kStoreKey, L"Last_URL", kSafeUrl);
+    ScopedStoreText exclusion(kExcludeKey, "0", "http://safe.example/");
+    ScopedStoreText lastUrl(kStoreKey, "Last_URL", kSafeUrl);
     BrowserFrame own(kUntitledCaption);
     EngineClient& toolbar = NewClient();
-    ASSERT_EQ(toolbar.Instance(own.Handle32(), kBrowser), S_OK);
+    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
     ConnectedSink sink(toolbar.Popup(), "sink");
     ASSERT_EQ(sink.Connected(), S_OK);
     const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
@@ -28,13 +28,13 @@ TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
     BrowserFrame spared("Spared - Microsoft Internet Explorer");
     PumpFor(700);
     EXPECT_FALSE(spared.CloseRequested());
-    EXPECT_EQ(sink->Count(kKilled), 0u);
+    EXPECT_EQ(sink->Count(kEventKilled), 0u);
 
-    WriteValue(kStoreKey, L"Last_URL", com::ToWide(kAdUrl));
+    EXPECT_TRUE(WriteStoreText(kStoreKey, "Last_URL", kAdUrl));
     BrowserFrame untitled(kUntitledCaption);
     BrowserFrame popup("Ad - Microsoft Internet Explorer");
     const LONG popupHandle = popup.Handle32();
-    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kKilled) == 1; }, 5000)) << "the popup was not killed";
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == 1; }, 5000)) << "the popup was not killed";
     EXPECT_TRUE(PumpUntil([&] { return !popup.Exists(); }, 5000)) << "IsWindow: " << IsWindow(popup.Handle());
     EXPECT_TRUE(popup.CloseRequested()) << "closed by WM_CLOSE";
     EXPECT_EQ(sink->Events().back().hwnd, popupHandle);
@@ -48,7 +48,7 @@ TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
     // Once the untitled frame shows a page title it goes too.
     const LONG untitledHandle = untitled.Handle32();
     untitled.SetCaption("Late - Microsoft Internet Explorer");
-    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kKilled) == 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == 2; }, 5000));
     EXPECT_EQ(sink->Events().back().hwnd, untitledHandle);
     EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
 }
@@ -56,15 +56,15 @@ TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
 TEST_F(OspryKiller, LastBrowserReleaseSavesTheKillerStateAndEndsTheEngine) {
     BrowserFrame own(kUntitledCaption);
     EngineClient& toolbar = NewClient();
-    ASSERT_EQ(toolbar.Instance(own.Handle32(), kBrowser), S_OK);
+    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
     ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
     ASSERT_EQ(Call(toolbar.Popup(), L"PauseKiller"), S_OK);
     win32::UniqueKernelHandle engine = OpenEngineProcess();
     ASSERT_TRUE(engine);
 
-    toolbar.Release(own.Handle32(), kBrowser);
+    toolbar.Release(own.Handle32(), kToolbarClient);
     EXPECT_TRUE(WaitForExit(engine, 10000));
-    EXPECT_EQ(ReadValue(kSettingsKey, L"chkStopPop"), std::optional<std::wstring>(L"True"))
+    EXPECT_EQ(ReadStoreText(kSettingsKey, "chkStopPop"), std::optional<std::string>("True"))
         << "a paused killer is saved as on";
 }
 

@@ -75,7 +75,7 @@ void ExpectObjectMatchesItsTypeInfo(IDispatch* object) {
 TEST_F(OspryRegistration, LiveObjectsAnswerWithTheirTypeLibraryDispIds) {
     BrowserFrame frame(kUntitledCaption);
     EngineClient& client = NewClient();
-    ASSERT_EQ(client.Instance(frame.Handle32(), kBrowser), S_OK);
+    ASSERT_EQ(client.Instance(frame.Handle32(), kToolbarClient), S_OK);
     ExpectObjectMatchesItsTypeInfo(client.Controller());
     ExpectObjectMatchesItsTypeInfo(client.Popup());
 

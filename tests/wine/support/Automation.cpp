@@ -4,8 +4,11 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <utility>
+
+#include "shared/win32/com/DispatchObject.h"
+#include "shared/win32/com/Ownership.h"
 
 namespace velmora::winetest {
 
@@ -32,85 +35,75 @@ ComPtr<IDispatch> Variant::ToDispatch() const {
     return object;
 }
 
-// The event sink: an IDispatch that answers to the source's event interface as well.
-class EventSubscription::Sink final : public IDispatch {
+// The event sink: every DISPID goes to its subscription, whichever member it names; the shared plumbing
+// answers the rest of IDispatch and IUnknown, the event interface included.
+class EventSubscription::Sink final : public com::DispatchObject {
 public:
-    explicit Sink(Handler handler) : handler_(std::move(handler)) {}
+    Sink(EventSubscription& owner, const IID& eventIid) : DispatchObject(eventIid, nullptr, ""), owner_(&owner) {}
 
-    void SetEventInterface(const IID& iid) { eventIid_ = iid; }
-    void Detach() { handler_ = nullptr; }
+    void Detach() { owner_ = nullptr; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == eventIid_) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (count == nullptr) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                        UINT*) override {
         static const DISPPARAMS kNoArguments{};
-        if (handler_) handler_(id, params != nullptr ? *params : kNoArguments);
-        return S_OK;
+        // The handler may let the source drop its last reference to this sink.
+        ComPtr<IDispatch> keepAlive(this);
+        return owner_ != nullptr ? owner_->Deliver(id, params != nullptr ? *params : kNoArguments) : S_OK;
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
-    Handler handler_;
-    IID eventIid_ = IID_NULL;
+    EventSubscription* owner_;
 };
 
-EventSubscription::EventSubscription(Handler handler) : sink_(new Sink(std::move(handler))) {
-    sink_->Release();  // the ComPtr holds the one reference the constructor gave
-}
+EventSubscription::EventSubscription(Handler handler) : handler_(std::move(handler)) {}
 
 EventSubscription::~EventSubscription() {
     Unsubscribe();
-    sink_->Detach();
+    if (sink_) sink_->Detach();
 }
 
-HRESULT EventSubscription::Subscribe(IUnknown* source) {
+HRESULT EventSubscription::Deliver(DISPID event, const DISPPARAMS& params) {
+    if (failing_) return E_FAIL;
+    // A copy: the handler may end this subscription, and its own captures with it.
+    const Handler handler = handler_;
+    if (handler) handler(event, params);
+    return S_OK;
+}
+
+HRESULT EventSubscription::Subscribe(IUnknown* source, const IID* eventIid) {
     Unsubscribe();
     ComPtr<IConnectionPointContainer> container;
     HRESULT hr = source->QueryInterface(IID_PPV_ARGS(&container));
     if (FAILED(hr)) return hr;
-    ComPtr<IEnumConnectionPoints> points;
-    hr = container->EnumConnectionPoints(&points);
-    if (FAILED(hr)) return hr;
     ComPtr<IConnectionPoint> point;
-    if (points->Next(1, &point, nullptr) != S_OK) return CONNECT_E_NOCONNECTION;
-    IID eventIid;
-    hr = point->GetConnectionInterface(&eventIid);
+    if (eventIid != nullptr) {
+        hr = container->FindConnectionPoint(*eventIid, &point);
+        if (FAILED(hr)) return hr;
+    } else {
+        ComPtr<IEnumConnectionPoints> points;
+        hr = container->EnumConnectionPoints(&points);
+        if (FAILED(hr)) return hr;
+        // One at a time: Wine's multi-element Next fails across processes.
+        if (points->Next(1, &point, nullptr) != S_OK) return CONNECT_E_NOCONNECTION;
+    }
+    IID pointIid;
+    hr = point->GetConnectionInterface(&pointIid);
     if (FAILED(hr)) return hr;
-    sink_->SetEventInterface(eventIid);
+    if (sink_) sink_->Detach();
+    sink_ = com::TakeOwnership(new Sink(*this, pointIid));
     hr = point->Advise(sink_.Get(), &cookie_);
     if (FAILED(hr)) return hr;
     point_ = point;
     return S_OK;
 }
 
-void EventSubscription::Unsubscribe() {
-    if (point_) point_->Unadvise(cookie_);
+HRESULT EventSubscription::Unsubscribe() {
+    HRESULT hr = S_FALSE;
+    if (point_) hr = point_->Unadvise(std::exchange(cookie_, 0));
     point_.Reset();
     cookie_ = 0;
+    // The sink stays until the next subscription or the end: a late event is still seen.
+    return hr;
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -132,17 +125,22 @@ void PumpFor(DWORD ms) {
     PumpUntil([] { return false; }, ms);
 }
 
-win32::UniqueKernelHandle OpenProcessNamed(const wchar_t* exeName, DWORD access) {
+std::vector<DWORD> ProcessIdsNamed(const wchar_t* exeName) {
+    std::vector<DWORD> ids;
     win32::UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry)) return {};
+    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry)) return ids;
     do {
-        if (lstrcmpiW(entry.szExeFile, exeName) == 0) {
-            return win32::UniqueKernelHandle(OpenProcess(access, FALSE, entry.th32ProcessID));
-        }
+        if (lstrcmpiW(entry.szExeFile, exeName) == 0) ids.push_back(entry.th32ProcessID);
     } while (Process32NextW(snapshot.Get(), &entry));
-    return {};
+    return ids;
+}
+
+win32::UniqueKernelHandle OpenProcessNamed(const wchar_t* exeName, DWORD access) {
+    const std::vector<DWORD> ids = ProcessIdsNamed(exeName);
+    if (ids.empty()) return {};
+    return win32::UniqueKernelHandle(OpenProcess(access, FALSE, ids.front()));
 }
 
 std::wstring ExeFolder() {

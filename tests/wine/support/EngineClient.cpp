@@ -25,18 +25,37 @@ EngineClient::EngineClient(EventHandler handler)
 
 EngineClient::~EngineClient() { events_.Unsubscribe(); }
 
+HRESULT EngineClient::CreateController() {
+    HRESULT hr = S_OK;
+    controller_ = com::CreateByProgId(Wide(engine::texts::kProgIdPopupController).c_str(), CLSCTX_LOCAL_SERVER, &hr);
+    return hr;
+}
+
+HRESULT EngineClient::Instance(LONG hwnd, LONG type, int32_t* typeAfter, EXCEPINFO* error) {
+    int32_t typeArgument = type;
+    Variant popup;
+    const HRESULT hr = InvokeByName(controller_.Get(), kPopupInstance, DISPATCH_METHOD,
+                                    {LongValue(hwnd), LongValue(0), LongReference(&typeArgument)}, popup.Put(), error);
+    if (typeAfter != nullptr) *typeAfter = typeArgument;
+    if (SUCCEEDED(hr)) popup_ = popup.ToDispatch();
+    return hr;
+}
+
+HRESULT EngineClient::Release(LONG hwnd, LONG type, int32_t* typeAfter) {
+    int32_t typeArgument = type;
+    const HRESULT hr = InvokeByName(controller_.Get(), kRelease, DISPATCH_METHOD,
+                                    {LongValue(hwnd), LongValue(0), LongReference(&typeArgument)}, nullptr, nullptr);
+    if (typeAfter != nullptr) *typeAfter = typeArgument;
+    return hr;
+}
+
 HRESULT EngineClient::Connect(HWND window, LONG kind) {
     window_ = window;
     kind_ = kind;
-    HRESULT hr = S_OK;
-    controller_ = com::CreateByProgId(Wide(engine::texts::kProgIdPopupController).c_str(), CLSCTX_LOCAL_SERVER, &hr);
+    HRESULT hr = CreateController();
     if (!controller_) return hr;
-    int32_t type = kind;
-    Variant popup;
-    hr = InvokeByName(controller_.Get(), kPopupInstance, DISPATCH_METHOD,
-                      {LongValue(HandleArg(window)), LongValue(0), LongReference(&type)}, popup.Put(), nullptr);
+    hr = Instance(HandleArg(window), kind);
     if (FAILED(hr)) return hr;
-    popup_ = popup.ToDispatch();
     if (!popup_) return E_NOINTERFACE;
     return subscribe_ ? events_.Subscribe(popup_.Get()) : S_OK;
 }
@@ -70,13 +89,14 @@ bool EngineClient::ConfigStatus() {
 
 HRESULT EngineClient::Release() {
     events_.Unsubscribe();
-    int32_t type = kind_;
-    const HRESULT hr = InvokeByName(controller_.Get(), kRelease, DISPATCH_METHOD,
-                                    {LongValue(HandleArg(window_)), LongValue(0), LongReference(&type)}, nullptr,
-                                    nullptr);
+    const HRESULT hr = Release(HandleArg(window_), kind_);
+    Drop();
+    return hr;
+}
+
+void EngineClient::Drop() {
     popup_.Reset();
     controller_.Reset();
-    return hr;
 }
 
 }  // namespace velmora::winetest

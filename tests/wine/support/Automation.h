@@ -1,7 +1,7 @@
 #pragma once
 // What the Wine programs of the engine add to the late-bound calls of shared/win32/com: variants read as
 // numbers and text, event subscriptions, message pumping and process lookup. Used by the stand-in, the
-// demonstration browser, the Wine tests and the benchmarks.
+// demonstration browser, the engine suite and the benchmarks.
 #include "shared/win32/WinInclude.h"
 
 #include "shared/win32/Handles.h"
@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace velmora::winetest {
 
@@ -49,7 +50,8 @@ private:
 };
 
 // Receives the events of one connection point as IDispatch::Invoke calls and hands them to a callback.
-// Subscribe() advises the first connection point of the source; Unsubscribe() (or the destructor) ends it.
+// Subscribe() advises the source's connection point for eventIid (its first one when none is named);
+// Unsubscribe() (or the destructor) ends it.
 class EventSubscription {
 public:
     using Handler = std::function<void(DISPID event, const DISPPARAMS& params)>;
@@ -59,11 +61,19 @@ public:
     EventSubscription& operator=(const EventSubscription&) = delete;
     ~EventSubscription();
 
-    HRESULT Subscribe(IUnknown* source);
-    void Unsubscribe();
+    HRESULT Subscribe(IUnknown* source, const IID* eventIid = nullptr);
+    // S_FALSE when there was no subscription.
+    HRESULT Unsubscribe();
+    DWORD Cookie() const { return cookie_; }
+    // From now on every event call fails, as it does for a client that has gone.
+    void FailAllCalls() { failing_ = true; }
 
 private:
     class Sink;
+    HRESULT Deliver(DISPID event, const DISPPARAMS& params);
+
+    Handler handler_;
+    bool failing_ = false;
     ComPtr<Sink> sink_;
     ComPtr<IConnectionPoint> point_;
     DWORD cookie_ = 0;
@@ -74,6 +84,8 @@ private:
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 void PumpFor(DWORD ms);
 
+// The processes of this Wine session with this file name.
+std::vector<DWORD> ProcessIdsNamed(const wchar_t* exeName);
 // A process of this Wine session by its file name, opened with the access asked for; empty when none runs.
 win32::UniqueKernelHandle OpenProcessNamed(const wchar_t* exeName, DWORD access);
 

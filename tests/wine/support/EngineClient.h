@@ -1,14 +1,15 @@
 #pragma once
 // One client of the real engine, connected by ProgID as the toolbar and the configuration manager
 // connect: PopupInstance with the client's window and kind, calls on the shared Popup by name, and
-// Release with the same window and kind.
+// Release with the same window and kind. The engine suite also drives the controller call by call.
 #include "Automation.h"
 
 #include <string>
+#include <string_view>
 
 namespace velmora::winetest {
 
-enum EngineClientKind : LONG { kToolbarClient = 1, kConfigManagerClient = 2 };
+enum EngineClientKind : LONG { kToolbarClient = 1, kConfigManagerClient = 2, kOtherClient = 3 };
 enum EngineEvent : DISPID { kEventKilled = 1, kEventStarted, kEventStopped, kEventPaused, kEventReset };
 enum KillerStatus : LONG { kStatusStarted = 1, kStatusStopped, kStatusPaused };
 
@@ -22,6 +23,7 @@ public:
     EngineClient& operator=(const EngineClient&) = delete;
     ~EngineClient();
 
+    // The controller, and the Popup for this window and kind; subscribes when there is a handler.
     HRESULT Connect(HWND window, LONG kind);
     // A method of the Popup without arguments (StartKiller, StopKiller, PauseKiller, Reset).
     HRESULT Call(const wchar_t* member);
@@ -32,6 +34,15 @@ public:
     // Gives the client back. The engine may end inside this call, so a failure is expected then.
     HRESULT Release();
     bool Connected() const { return static_cast<bool>(popup_); }
+
+    // One call at a time, for tests of the controller itself.
+    HRESULT CreateController();
+    // PopupInstance: keeps the Popup a successful call returns (null when it is no object); nType as the engine left it, and its error, when asked.
+    HRESULT Instance(LONG hwnd, LONG type, int32_t* typeAfter = nullptr, EXCEPINFO* error = nullptr);
+    HRESULT Release(LONG hwnd, LONG type, int32_t* typeAfter = nullptr);
+    IDispatch* Controller() const { return controller_.Get(); }
+    IDispatch* Popup() const { return popup_.Get(); }
+    void Drop();
 
 private:
     bool subscribe_;
