@@ -227,6 +227,18 @@ TEST(KeyboardAdapters, HookLoadedByFileNameDeliversUntilUnhookedOrDestroyed) {
     EXPECT_EQ(recorder.Keystrokes().size(), 2u);
 }
 
+// Without the library the engine works on without its pause key: the calls do nothing and return.
+TEST(KeyboardAdapters, AMissingHookLibraryMakesTheCallsDoNothing) {
+    KeystrokeRecorder recorder;
+    velmora::engine::win32::DllKeyboardHook hook("VelmoraNoSuchHook.dll");
+    hook.HookKeyboard(velmora::win32::FromHwnd(recorder.Handle()), kHookedMessage);
+    TypeKeys(PressAndRelease(VK_F7));
+    PumpFor(300);
+    EXPECT_TRUE(recorder.Keystrokes().empty());
+    hook.UnhookKeyboard();
+    EXPECT_EQ(GetModuleHandleA("VelmoraNoSuchHook.dll"), nullptr);
+}
+
 struct KeyNameCase {
     size_t maxChars;
     size_t expectedLength;  // kFullName for the platform's whole name

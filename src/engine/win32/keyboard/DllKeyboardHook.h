@@ -1,6 +1,9 @@
 #pragma once
 // The keyboard-hook port on KTKBDHK.DLL, loaded by its file name at the first call. Without the library
 // or one of its functions the calls do nothing, and the engine works without its pause key.
+#include <string>
+
+#include "engine/EngineTexts.h"
 #include "platform/Keyboard.h"
 #include "shared/win32/WinInclude.h"
 
@@ -8,7 +11,9 @@ namespace velmora::engine::win32 {
 
 class DllKeyboardHook final : public KeyboardHook {
 public:
-    DllKeyboardHook() = default;
+    // The library is found by file name, as LoadLibrary searches; the engine uses KTKBDHK.DLL.
+    explicit DllKeyboardHook(std::string libraryFile = std::string(texts::kHookLibrary))
+        : libraryFile_(std::move(libraryFile)) {}
     DllKeyboardHook(const DllKeyboardHook&) = delete;
     DllKeyboardHook& operator=(const DllKeyboardHook&) = delete;
     // Unhooks when still hooked, then frees the library.
@@ -24,6 +29,7 @@ private:
     // Loads the library and finds both functions once; true when both were found.
     bool Load();
 
+    std::string libraryFile_;
     bool loadTried_ = false;
     bool hooked_ = false;
     HMODULE library_ = nullptr;
