@@ -13,7 +13,7 @@ namespace {
 
 // A class object that creates nothing: enough to make the process a COM server.
 class IdleFactory final : public IClassFactory {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (out == nullptr) return E_POINTER;
         *out = iid == IID_IUnknown || iid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
@@ -41,15 +41,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     DWORD cookie = 0;
     if (asComServer) {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        CoRegisterClassObject(velmora::bench::kIdleClass, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+        CoRegisterClassObject(velmora::bench::kIdleClass, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                              &cookie);
     }
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = "VelmoraEmptyWindow";
     RegisterClassA(&windowClass);
-    CreateWindowExA(0, windowClass.lpszClassName, "Empty", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                    instance, nullptr);
+    CreateWindowExA(0, windowClass.lpszClassName, "Empty", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                    nullptr, instance, nullptr);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
     if (asComServer) {

@@ -55,7 +55,7 @@ void Say(const char* format, ...) {
 
 // A browser frame that notes when its close request arrived, then goes away as a browser frame does.
 class Frame {
-public:
+  public:
     explicit Frame(const char* caption) {
         const std::string frameClass(texts::kBrowserFrameClass);
         static const bool registered = [&] {
@@ -66,8 +66,8 @@ public:
             return RegisterClassA(&windowClass) != 0;
         }();
         (void)registered;
-        window_.Reset(CreateWindowExA(0, frameClass.c_str(), caption, WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
-                                      nullptr, GetModuleHandleA(nullptr), this));
+        window_.Reset(CreateWindowExA(0, frameClass.c_str(), caption, WS_OVERLAPPEDWINDOW, 0, 0, 320, 200,
+                                      nullptr, nullptr, GetModuleHandleA(nullptr), this));
     }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -75,11 +75,12 @@ public:
     HWND Handle() const { return window_.Get(); }
     double ClosedAt() const { return closedAt_; }
 
-private:
+  private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NCCREATE) {
-            SetWindowLongPtrA(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+            SetWindowLongPtrA(
+                window, GWLP_USERDATA,
+                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
         }
         auto* self = reinterpret_cast<Frame*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (self != nullptr && message == WM_CLOSE && self->closedAt_ < 0) self->closedAt_ = wt::NowMs();
@@ -160,8 +161,8 @@ void MeasureIdleCpu(wt::EngineClient& engine, HANDLE process) {
     Say("mark: idle-end");
     const double cpu = CpuMs(process) - cpuBefore;
     const double wall = wt::NowMs() - wallBefore;
-    Say("idle engine at speed 10, started, %.1f s: CPU %.1f ms = %.3f %% of a core (GetProcessTimes)", wall / 1000,
-        cpu, 100.0 * cpu / wall);
+    Say("idle engine at speed 10, started, %.1f s: CPU %.1f ms = %.3f %% of a core (GetProcessTimes)",
+        wall / 1000, cpu, 100.0 * cpu / wall);
 }
 
 // Wine reports the working set of other processes, not their private bytes (run.sh adds RssAnon).
@@ -192,8 +193,8 @@ void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const c
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
         Say("memory: cannot start %ls", kEmptyWindowExe);
         return;
     }
@@ -240,7 +241,8 @@ int Run() {
     MeasureKillLatency(engine, "at speed 6", kSpeed6Ms, kSamplesAtSpeed6);
     MeasureIdleCpu(engine, process.Get());
     CompareWithBaseline(process.Get(), L"", "empty window program", false);
-    CompareWithBaseline(process.Get(), L"/com", "empty window program serving a COM class to this client", true);
+    CompareWithBaseline(process.Get(), L"/com", "empty window program serving a COM class to this client",
+                        true);
     engine.Release();
     const bool ended = process && WaitForSingleObject(process.Get(), 5000) == WAIT_OBJECT_0;
     Say("engine %s after the last release", ended ? "ended" : "still running");

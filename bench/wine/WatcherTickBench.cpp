@@ -47,8 +47,7 @@ int BareWalk() {
     int frames = 0;
     char name[256];
     for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (GetClassNameA(w, name, sizeof name) > 0 && std::strcmp(name, "IEFrame") == 0)
-            ++frames;
+        if (GetClassNameA(w, name, sizeof name) > 0 && std::strcmp(name, "IEFrame") == 0) ++frames;
     }
     return frames;
 }
@@ -67,10 +66,8 @@ int main(int argc, char** argv) {
     int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
 
     std::vector<std::string> classes{"IEFrame"};
-    for (int i = 0; i < kOtherClasses; ++i)
-        classes.push_back("VelmoraBenchClass" + std::to_string(i));
-    for (const std::string& name : classes)
-        RegisterClassNamed(name);
+    for (int i = 0; i < kOtherClasses; ++i) classes.push_back("VelmoraBenchClass" + std::to_string(i));
+    for (const std::string& name : classes) RegisterClassNamed(name);
 
     std::vector<win32::UniqueHwnd> windows;
     int frames = 0;
@@ -107,8 +104,7 @@ int main(int argc, char** argv) {
     watcher.RefreshKnownList();  // every frame known: the tick walks, reads and decides, and closes nothing
 
     int totalTopLevel = 0;
-    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-        ++totalTopLevel;
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) ++totalTopLevel;
     int seenFrames = BareWalk();
     size_t knownFrames = watcher.KnownList() ? watcher.KnownList()->Count() : 0;
 

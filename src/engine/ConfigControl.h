@@ -7,13 +7,13 @@ namespace velmora::engine {
 
 // Starts and closes the configuration manager; every failure is ignored.
 class ConfigControl {
-public:
+  public:
     explicit ConfigControl(ConfigManagerLink& link) : link_(link) {}
 
     void StartConfigManager(int32_t& nShowType);
     void CloseConfigManager();
 
-private:
+  private:
     ConfigManagerLink& link_;
 };
 

@@ -16,7 +16,8 @@ bool DistinctLongList::Contains(int32_t value) const {
 
 void DistinctLongList::Add(int32_t RHS) {
     if (Contains(RHS)) {
-        throw AutomationError(kKeyAlreadyAssociated, source(), std::string(StandardDescription(kKeyAlreadyAssociated)));
+        throw AutomationError(kKeyAlreadyAssociated, source(),
+                              std::string(StandardDescription(kKeyAlreadyAssociated)));
     }
     Append(RHS);
 }

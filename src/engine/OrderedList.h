@@ -11,7 +11,7 @@ namespace velmora::engine {
 
 template <typename T>
 class OrderedList {
-public:
+  public:
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
 
     void Remove(int32_t Index) {
@@ -28,7 +28,7 @@ public:
     // A copy, element 1 first; later changes to the list do not reach it.
     std::vector<T> Items() const { return items_; }
 
-protected:
+  protected:
     explicit OrderedList(std::string source) : source_(std::move(source)) {}
 
     // A failure to grow is not reported: the list stays as it was.
@@ -41,19 +41,19 @@ protected:
     const std::vector<T>& items() const { return items_; }
     const std::string& source() const { return source_; }
 
-private:
+  private:
     std::string source_;
     std::vector<T> items_;
 };
 
 class StringList : public OrderedList<std::string> {
-public:
+  public:
     StringList();
     void Add(std::string RHS) { Append(std::move(RHS)); }
 };
 
 class DistinctLongList : public OrderedList<int32_t> {
-public:
+  public:
     DistinctLongList();
     bool Contains(int32_t value) const;
     // Error 457 when the value is already in the list; the list is then unchanged.

@@ -9,7 +9,9 @@ namespace {
 constexpr intptr_t kKeyUpBit = intptr_t{1} << 31;
 constexpr size_t kKeyNameChars = 19;  // a 20-character buffer with its terminator
 
-bool IsKeyDown(intptr_t lParam) { return (lParam & kKeyUpBit) == 0; }
+bool IsKeyDown(intptr_t lParam) {
+    return (lParam & kKeyUpBit) == 0;
+}
 
 }  // namespace
 
@@ -26,8 +28,8 @@ void HandleHiddenWindowMessage(Engine& engine, uint32_t message, uintptr_t /*wPa
 
 void CreateHiddenWindow(Engine& engine) {
     Engine* state = &engine;
-    engine.hiddenWindow = engine.ports.hiddenWindows.Create(
-        [state](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    engine.hiddenWindow =
+        engine.ports.hiddenWindows.Create([state](uint32_t message, uintptr_t wParam, intptr_t lParam) {
             HandleHiddenWindowMessage(*state, message, wParam, lParam);
         });
     engine.hiddenWindowHandle = engine.hiddenWindow ? engine.hiddenWindow->Handle() : 0;

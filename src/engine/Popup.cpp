@@ -23,16 +23,17 @@ int32_t ReadInterval(Registry& registry, std::string_view name, int32_t fallback
 std::string ReadPauseKeySetting(RegistryStore& store) {
     Registry registry(store);
     SettingValue value;
-    if (!registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kPauseKey), value)) {
+    if (!registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kPauseKey),
+                       value)) {
         return std::string(schema::kDefaultPauseKey);
     }
     return value.Text();
 }
 
 Popup::Popup(Engine& engine)
-    : engine_(engine),
-      watcher_(engine.ports.Watcher(),
-               [this](WindowHandle hwnd, const std::string& url) { RaiseKilled(hwnd, url); }) {}
+    : engine_(engine), watcher_(engine.ports.Watcher(), [this](WindowHandle hwnd, const std::string& url) {
+          RaiseKilled(hwnd, url);
+      }) {}
 
 std::shared_ptr<Popup> Popup::Create(Engine& engine) {
     std::shared_ptr<Popup> popup(new Popup(engine));
@@ -150,10 +151,12 @@ void Popup::LoadSettings() {
     pauseInterval_ = ReadInterval(registry, schema::kTxtPause, schema::kDefaultPauseMs);
 }
 
-void Popup::LoadPauseKey() { engine_.pauseKeyText = ReadPauseKeySetting(engine_.ports.store); }
+void Popup::LoadPauseKey() {
+    engine_.pauseKeyText = ReadPauseKeySetting(engine_.ports.store);
+}
 
-void Popup::BeforeNavigate2(const std::string& URL, bool /*Cancel*/, int32_t /*lngHwnd*/, int32_t /*lngMemLoc*/,
-                            const std::string& sLastURL) {
+void Popup::BeforeNavigate2(const std::string& URL, bool /*Cancel*/, int32_t /*lngHwnd*/,
+                            int32_t /*lngMemLoc*/, const std::string& sLastURL) {
     watcher_.SetCurrentURL(URL);
     lastNavigation_ = sLastURL;
     bool onlyOneBrowser = engine_.refCount == 1 || (engine_.refCount == 2 && engine_.configStatus);
@@ -162,7 +165,8 @@ void Popup::BeforeNavigate2(const std::string& URL, bool /*Cancel*/, int32_t /*l
 
 bool Popup::IsRunning(int32_t controllerRefCount) const {
     CurrentStatusEnum status = CurrentStatus();
-    return controllerRefCount >= 1 && (status == CurrentStatusEnum::Started || status == CurrentStatusEnum::Paused);
+    return controllerRefCount >= 1 &&
+           (status == CurrentStatusEnum::Started || status == CurrentStatusEnum::Paused);
 }
 
 void Popup::RaiseKilled(WindowHandle hwnd, const std::string& url) {

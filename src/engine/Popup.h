@@ -13,7 +13,7 @@ enum class CurrentStatusEnum : int32_t { Started = 1, Stopped = 2, Paused = 3 };
 
 // The outgoing events, delivered synchronously in the order they are raised.
 class PopupEvents {
-public:
+  public:
     virtual ~PopupEvents() = default;
     virtual void Killed(WindowHandle hwnd, const std::string& strCaption) = 0;
     virtual void Started() = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class Popup : public std::enable_shared_from_this<Popup> {
-public:
+  public:
     // Creation runs under its own trap: an error shows its box and leaves the object usable.
     static std::shared_ptr<Popup> Create(Engine& engine);
     ~Popup();  // release, under its own trap
@@ -65,7 +65,7 @@ public:
     const std::string& LastNavigation() const { return lastNavigation_; }
     bool PauseTimerPending() const { return pauseTimer_ != nullptr; }
 
-private:
+  private:
     explicit Popup(Engine& engine);
 
     void Initialize();

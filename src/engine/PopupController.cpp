@@ -14,7 +14,8 @@ constexpr int32_t kHideConfigManager = 2;  // the configuration manager's FormHi
 
 }  // namespace
 
-std::shared_ptr<Popup> PopupController::PopupInstance(int32_t lngHwnd, int32_t /*lngMemLoc*/, int32_t& nType) {
+std::shared_ptr<Popup> PopupController::PopupInstance(int32_t lngHwnd, int32_t /*lngMemLoc*/,
+                                                      int32_t& nType) {
     if (lngHwnd == 0) {
         throw AutomationError(kKeyAlreadyAssociated, std::string(texts::kSourceController));
     }
@@ -62,7 +63,8 @@ void PopupController::LeaveOnlyConfigManager() {
     if (!engine_.sharedKiller) return;
     SaveStopPopSetting();
     engine_.sharedKiller->StopKiller();
-    if (engine_.startMode == schema::kModeRunOnly) ConfigControl(engine_.ports.configManager).CloseConfigManager();
+    if (engine_.startMode == schema::kModeRunOnly)
+        ConfigControl(engine_.ports.configManager).CloseConfigManager();
 }
 
 void PopupController::EndEngine(int32_t nType) {
@@ -77,7 +79,9 @@ void PopupController::EndEngine(int32_t nType) {
     engine_.ports.process.EndProcess();
 }
 
-void PopupController::SetPauseKey() { engine_.pauseKeyText = ReadPauseKeySetting(engine_.ports.store); }
+void PopupController::SetPauseKey() {
+    engine_.pauseKeyText = ReadPauseKeySetting(engine_.ports.store);
+}
 
 int32_t PopupController::CountBrowserClients() {
     int32_t count = 0;
@@ -92,7 +96,8 @@ int32_t PopupController::CountBrowserClients() {
 bool PopupController::ReadStopPopSetting() {
     Registry registry(engine_.ports.store);
     SettingValue value;
-    if (!registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kChkStopPop), value)) {
+    if (!registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey),
+                       std::string(schema::kChkStopPop), value)) {
         return false;
     }
     return ToBoolean(value);
@@ -102,13 +107,15 @@ void PopupController::SaveStopPopSetting() {
     CurrentStatusEnum status = engine_.sharedKiller->CurrentStatus();
     bool running = status == CurrentStatusEnum::Started || status == CurrentStatusEnum::Paused;
     Registry registry(engine_.ports.store);
-    registry.SaveText(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kChkStopPop), running);
+    registry.SaveText(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kChkStopPop),
+                      running);
 }
 
 std::string PopupController::ReadStartupMode() {
     Registry registry(engine_.ports.store);
     SettingValue value = std::string(schema::kDefaultStartMode);
-    registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kStartup), value);
+    registry.Read(schema::kStoreRoot, std::string(schema::kSettingsKey), std::string(schema::kStartup),
+                  value);
     return value.Text();
 }
 

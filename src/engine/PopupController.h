@@ -9,7 +9,7 @@
 namespace velmora::engine {
 
 class PopupController {
-public:
+  public:
     explicit PopupController(Engine& engine) : engine_(engine) {}
 
     // Error 457 from "PopupController" when lngHwnd is 0. nType is not changed.
@@ -24,7 +24,7 @@ public:
     void SaveStopPopSetting();
     std::string ReadStartupMode();
 
-private:
+  private:
     void CreateSharedKiller(int32_t nType);
     void LeaveOnlyConfigManager();
     void EndEngine(int32_t nType);

@@ -15,7 +15,9 @@ constexpr size_t kCaptionChars = 255;  // a 256-character buffer with its termin
 constexpr int32_t kMaxWalk = 1 << 16;
 
 // Key value names of the Exclude list: the decimal number, no sign, no leading zeros.
-std::string ExcludeValueName(int32_t n) { return std::to_string(n); }
+std::string ExcludeValueName(int32_t n) {
+    return std::to_string(n);
+}
 
 std::string WithoutNuls(std::string text) {
     std::erase(text, '\0');
@@ -120,12 +122,13 @@ void ProcessWatcher::LoadExcludeList() {
     StringList list;
     // One variable serves every read: a value stored without data repeats the text read before it.
     SettingValue value = std::string();
-    if (registry.Read(schema::kStoreRoot, std::string(schema::kBrowserMainKey), std::string(schema::kStartPage),
-                      value)) {
+    if (registry.Read(schema::kStoreRoot, std::string(schema::kBrowserMainKey),
+                      std::string(schema::kStartPage), value)) {
         list.Add(value.Text());
     }
     for (int32_t n = 0; n <= INT16_MAX; ++n) {
-        if (!registry.Read(schema::kStoreRoot, std::string(schema::kExcludeKey), ExcludeValueName(n), value)) break;
+        if (!registry.Read(schema::kStoreRoot, std::string(schema::kExcludeKey), ExcludeValueName(n), value))
+            break;
         list.Add(value.Text());
     }
     exclude_ = std::move(list);
@@ -148,7 +151,8 @@ void ProcessWatcher::WriteLog(const std::string& text) {
     }
 }
 
-void ProcessWatcher::CloseLog() { log_.reset(); }
+void ProcessWatcher::CloseLog() {
+    log_.reset();
+}
 
 }  // namespace velmora::engine
-

@@ -14,7 +14,7 @@ namespace velmora::engine {
 void WalkBrowserFrames(WindowSystem& windows, const std::function<void(WindowHandle)>& visit);
 
 class ProcessWatcher {
-public:
+  public:
     using KilledHandler = std::function<void(WindowHandle hwnd, const std::string& strCaption)>;
 
     ProcessWatcher(WatcherPorts ports, KilledHandler onKilled);
@@ -43,7 +43,7 @@ public:
     const StringList& ExcludeList() const { return exclude_; }
     void ClearBusy() { busy_ = false; }
 
-private:
+  private:
     void Tick();
     void ReadLastUrl();
     DistinctLongList Candidates(const DistinctLongList& browsers) const;

@@ -10,7 +10,7 @@ namespace velmora {
 // Port: the engine's invisible top-level window, whose messages pass through a handler of the core
 // before they go on to the window's previous handler.
 class HiddenWindow {
-public:
+  public:
     // Returns nothing; the message always goes on to the previous handler afterwards.
     using MessageHandler = std::function<void(uint32_t message, uintptr_t wParam, intptr_t lParam)>;
 
@@ -19,14 +19,14 @@ public:
 };
 
 class HiddenWindowFactory {
-public:
+  public:
     virtual ~HiddenWindowFactory() = default;
     virtual std::unique_ptr<HiddenWindow> Create(HiddenWindow::MessageHandler handler) = 0;
 };
 
 // Port: ends the engine process at once.
 class ProcessControl {
-public:
+  public:
     virtual ~ProcessControl() = default;
     virtual void EndProcess() = 0;
 };

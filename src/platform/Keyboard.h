@@ -8,7 +8,7 @@ namespace velmora {
 
 // Port: the keyboard as the pause key needs it.
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
     // Refreshes the state of all keys; false when the query fails.
     virtual bool RefreshKeyboardState() = 0;
@@ -19,7 +19,7 @@ public:
 
 // Port: the keyboard-hook library that delivers every keystroke to one window as a message.
 class KeyboardHook {
-public:
+  public:
     virtual ~KeyboardHook() = default;
     virtual void HookKeyboard(WindowHandle window, uint32_t message) = 0;
     virtual void UnhookKeyboard() = 0;

@@ -5,7 +5,7 @@ namespace velmora {
 
 // Port: a modal message box with an OK button only.
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     virtual void Show(const std::string& text, const std::string& title) = 0;
 };

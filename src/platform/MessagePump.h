@@ -4,7 +4,7 @@ namespace velmora {
 
 // Port: lets every message pending for the current thread run (timer ticks, client calls, key messages).
 class MessagePump {
-public:
+  public:
     virtual ~MessagePump() = default;
     virtual void DoEvents() = 0;
 };

@@ -33,7 +33,7 @@ struct RawValue {
 
 // An open key; closing it is destroying it, so no path can leak a key.
 class RegistryKey {
-public:
+  public:
     virtual ~RegistryKey() = default;
     // The value's type and data, or nothing when the value does not exist.
     virtual std::optional<RawValue> QueryValue(const std::string& name) = 0;
@@ -46,7 +46,7 @@ public:
 enum class KeyAccess { Read, Write };
 
 class RegistryStore {
-public:
+  public:
     virtual ~RegistryStore() = default;
     // Opens an existing key; nothing when it does not exist or cannot be opened.
     virtual std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access) = 0;

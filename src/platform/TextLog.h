@@ -6,7 +6,7 @@ namespace velmora {
 
 // An open single-byte text file; closing it is destroying it.
 class TextLogStream {
-public:
+  public:
     virtual ~TextLogStream() = default;
     // Writes the text followed by CR LF and makes it visible to readers at once.
     virtual bool WriteLine(const std::string& text) = 0;
@@ -14,7 +14,7 @@ public:
 
 // Port: the files of the program.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     // The folder of the running executable, without a trailing backslash.
     virtual std::string ExeFolder() = 0;

@@ -9,7 +9,7 @@
 namespace velmora {
 
 class Timer {
-public:
+  public:
     using FiredHandler = std::function<void(int32_t lngTHandle)>;
 
     virtual ~Timer() = default;  // releasing the object ends its timer
@@ -23,7 +23,7 @@ public:
 };
 
 class TimerFactory {
-public:
+  public:
     virtual ~TimerFactory() = default;
     virtual std::unique_ptr<Timer> CreateTimer() = 0;
 };

@@ -8,7 +8,7 @@ namespace velmora {
 using WindowHandle = int32_t;
 
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
     // The topmost top-level window, or 0 when there is none.
     virtual WindowHandle FirstTopLevel() = 0;

@@ -30,7 +30,9 @@ AutomationError::AutomationError(int32_t number, std::string source, std::string
 AutomationError::AutomationError(int32_t number, std::string source)
     : AutomationError(number, std::move(source), std::string(StandardDescription(number))) {}
 
-AutomationError MissingObjectError() { return AutomationError(kObjectNotSet, ""); }
+AutomationError MissingObjectError() {
+    return AutomationError(kObjectNotSet, "");
+}
 
 std::string ErrorBoxText(const AutomationError& error) {
     return "Error: " + std::to_string(error.Number()) + " Description: " + error.Description();

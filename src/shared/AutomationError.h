@@ -20,7 +20,7 @@ enum ErrorNumber : int32_t {
 std::string_view StandardDescription(int32_t number);
 
 class AutomationError : public std::runtime_error {
-public:
+  public:
     AutomationError(int32_t number, std::string source, std::string description);
     // Uses the standard description of the number.
     AutomationError(int32_t number, std::string source);
@@ -29,7 +29,7 @@ public:
     const std::string& Source() const { return source_; }
     const std::string& Description() const { return description_; }
 
-private:
+  private:
     int32_t number_;
     std::string source_;
     std::string description_;

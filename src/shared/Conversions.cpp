@@ -12,15 +12,21 @@
 namespace velmora {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 size_t SkipDigits(std::string_view text, size_t pos) {
     while (pos < text.size() && IsDigit(text[pos])) ++pos;
     return pos;
 }
 
-[[noreturn]] void ThrowConversion(int32_t number) { throw AutomationError(number, ""); }
+[[noreturn]] void ThrowConversion(int32_t number) {
+    throw AutomationError(number, "");
+}
 
 double ToRoundedNumber(const SettingValue& value) {
     if (value.IsEmpty()) return 0;  // an empty value converts to 0, as automation does
@@ -65,9 +71,13 @@ std::optional<double> ParseNumber(std::string_view text) {
     return std::strtod(buffer.c_str(), nullptr);
 }
 
-bool IsNumber(std::string_view text) { return ParseNumber(text).has_value(); }
+bool IsNumber(std::string_view text) {
+    return ParseNumber(text).has_value();
+}
 
-double RoundHalfEven(double value) { return std::nearbyint(value); }
+double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 int16_t ToInteger(const SettingValue& value) {
     double number = ToRoundedNumber(value);

@@ -16,8 +16,8 @@ bool IsNumber(std::string_view text);
 // Nearest whole number, halves to the even one.
 double RoundHalfEven(double value);
 
-// 16- and 32-bit integer conversion: empty (0), integers, Booleans (true is -1) and numeric text; Type mismatch
-// (13) for anything else, Overflow (6) outside the range.
+// 16- and 32-bit integer conversion: empty (0), integers, Booleans (true is -1) and numeric text; Type
+// mismatch (13) for anything else, Overflow (6) outside the range.
 int16_t ToInteger(const SettingValue& value);
 int32_t ToLong(const SettingValue& value);
 

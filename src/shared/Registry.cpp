@@ -21,12 +21,14 @@ std::string PadToFour(std::string data) {
     return data;
 }
 
-uint32_t ByteAt(const std::string& d, size_t i) { return static_cast<unsigned char>(d[i]); }
+uint32_t ByteAt(const std::string& d, size_t i) {
+    return static_cast<unsigned char>(d[i]);
+}
 
 }  // namespace
 
-bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey, SettingValue& sValue,
-                    int32_t& sValueType, std::string& sClass) {
+bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                    SettingValue& sValue, int32_t& sValueType, std::string& sClass) {
     auto key = store_.OpenKey(hKey, KeyPath(ItemKey), KeyAccess::Read);
     if (!key) return false;
     std::optional<RawValue> raw = key->QueryValue(ValueKey);
@@ -54,14 +56,15 @@ bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string&
     return true;
 }
 
-bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey, SettingValue& sValue) {
+bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                    SettingValue& sValue) {
     int32_t type = 0;
     std::string keyClass;
     return Read(hKey, ItemKey, ValueKey, sValue, type, keyClass);
 }
 
-bool Registry::Save(RootKey hKey, const std::string& ItemKey, const std::string& lpClass, const std::string& ValueKey,
-                    const SettingValue& sValue, int32_t sValueType) {
+bool Registry::Save(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,
+                    const std::string& ValueKey, const SettingValue& sValue, int32_t sValueType) {
     auto key = store_.CreateKey(hKey, KeyPath(ItemKey), lpClass);
     if (!key) return false;
     std::string data = EncodeValue(sValue, sValueType);  // may throw; the key closes on unwinding
@@ -86,7 +89,9 @@ std::string Registry::EncodeValue(const SettingValue& sValue, int32_t sValueType
     return sValue.Text();
 }
 
-double Registry::UnsignedLong(int32_t l) { return l >= 0 ? l : static_cast<double>(l) + 4294967296.0; }
+double Registry::UnsignedLong(int32_t l) {
+    return l >= 0 ? l : static_cast<double>(l) + 4294967296.0;
+}
 
 std::string Registry::MKLLittleEndian(int32_t l) {
     uint32_t bits = static_cast<uint32_t>(l);
@@ -111,6 +116,8 @@ int32_t Registry::CVLBigEndian(const std::string& d) {
     return CVLLittleEndian(std::string{d[3], d[2], d[1], d[0]});
 }
 
-SettingValue Registry::ASCIIZ(const std::string& text) { return SettingValue(std::string(UpToNul(text))); }
+SettingValue Registry::ASCIIZ(const std::string& text) {
+    return SettingValue(std::string(UpToNul(text)));
+}
 
 }  // namespace velmora

@@ -9,7 +9,7 @@
 namespace velmora {
 
 class Registry {
-public:
+  public:
     explicit Registry(RegistryStore& store) : store_(store) {}
 
     // True when the value was read. sValue keeps the caller's content when the key or value is missing
@@ -20,10 +20,11 @@ public:
     bool Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey, SettingValue& sValue);
 
     // Throws Type mismatch or Overflow for types 4 and 5 when sValue is no 32-bit number.
-    bool Save(RootKey hKey, const std::string& ItemKey, const std::string& lpClass, const std::string& ValueKey,
-              const SettingValue& sValue, int32_t sValueType);
+    bool Save(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,
+              const std::string& ValueKey, const SettingValue& sValue, int32_t sValueType);
     // Saves text (type 1) with an empty class, as every writer of the store does.
-    bool SaveText(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey, const SettingValue& sValue);
+    bool SaveText(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                  const SettingValue& sValue);
 
     // An empty ValueName deletes the key itself (only a key without sub-keys).
     bool Delete(RootKey hKey, const std::string& ItemKey, const std::string& ValueName);
@@ -36,7 +37,7 @@ public:
     static int32_t CVLBigEndian(const std::string& d);
     static SettingValue ASCIIZ(const std::string& text);
 
-private:
+  private:
     static std::string EncodeValue(const SettingValue& sValue, int32_t sValueType);
 
     RegistryStore& store_;

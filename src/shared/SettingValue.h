@@ -7,7 +7,7 @@
 namespace velmora {
 
 class SettingValue {
-public:
+  public:
     SettingValue() = default;
     SettingValue(std::string text) : value_(std::move(text)) {}
     SettingValue(const char* text) : value_(std::string(text)) {}
@@ -28,7 +28,7 @@ public:
 
     friend bool operator==(const SettingValue&, const SettingValue&) = default;
 
-private:
+  private:
     std::variant<std::monostate, std::string, int32_t, bool> value_;
 };
 

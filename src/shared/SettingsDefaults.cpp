@@ -10,7 +10,7 @@ namespace {
 using namespace schema;
 
 class DefaultsWriter {
-public:
+  public:
     explicit DefaultsWriter(RegistryStore& store) : registry_(store) {}
 
     // Individual results are not tested: a failing write must not stop the others.
@@ -41,7 +41,7 @@ public:
 
     Registry& registry() { return registry_; }
 
-private:
+  private:
     Registry registry_;
 };
 

@@ -18,14 +18,14 @@ void FakeMessagePump::DoEvents() {
 }
 
 class MemoryLogStream : public TextLogStream {
-public:
+  public:
     explicit MemoryLogStream(std::string& content) : content_(content) {}
     bool WriteLine(const std::string& text) override {
         content_ += text + "\r\n";
         return true;
     }
 
-private:
+  private:
     std::string& content_;
 };
 
@@ -42,7 +42,9 @@ std::unique_ptr<Timer> ManualTimerFactory::CreateTimer() {
     return timer;
 }
 
-ManualTimer::~ManualTimer() { std::erase(factory_.live, this); }
+ManualTimer::~ManualTimer() {
+    std::erase(factory_.live, this);
+}
 
 void ManualTimer::StartTimer(WindowHandle hwndOwner) {
     running_ = true;
@@ -63,7 +65,7 @@ std::string FakeKeyboard::KeyName(int32_t keystroke, size_t maxChars) {
 
 namespace {
 class FakeHiddenWindow : public HiddenWindow {
-public:
+  public:
     explicit FakeHiddenWindow(FakeHiddenWindowFactory& factory) : factory_(factory) { factory_.alive = true; }
     ~FakeHiddenWindow() override {
         ++factory_.destroyed;
@@ -71,12 +73,12 @@ public:
     }
     WindowHandle Handle() const override { return 0x7770; }
 
-private:
+  private:
     FakeHiddenWindowFactory& factory_;
 };
 
 class FakeConfigManagerObject : public ConfigManagerObject {
-public:
+  public:
     explicit FakeConfigManagerObject(FakeConfigManagerLink& link) : link_(link) { ++link_.liveObjects; }
     ~FakeConfigManagerObject() override { --link_.liveObjects; }
     void ConfigInstance(int32_t& nShowType) override {
@@ -87,7 +89,7 @@ public:
         if (link_.onReleaseConfig) link_.onReleaseConfig();
     }
 
-private:
+  private:
     FakeConfigManagerLink& link_;
 };
 }  // namespace

@@ -13,7 +13,7 @@
 namespace velmora::fakes {
 
 class RecordingMessageBox : public MessageBox {
-public:
+  public:
     struct Shown {
         std::string text;
         std::string title;
@@ -24,19 +24,19 @@ public:
 
 // Pending messages are callbacks queued by the test; DoEvents runs them, and those they queue, in order.
 class FakeMessagePump : public MessagePump {
-public:
+  public:
     void DoEvents() override;
     void Post(std::function<void()> message) { pending_.push_back(std::move(message)); }
     int calls = 0;
 
-private:
+  private:
     std::vector<std::function<void()>> pending_;
 };
 
 class MemoryLogStream;
 
 class FakeFileSystem : public FileSystem {
-public:
+  public:
     std::string ExeFolder() override { return exeFolder; }
     std::unique_ptr<TextLogStream> CreateLog(const std::string& path) override;
 
@@ -49,7 +49,7 @@ class ManualTimer;
 
 // Timers that fire only when the test says so.
 class ManualTimerFactory : public TimerFactory {
-public:
+  public:
     std::unique_ptr<Timer> CreateTimer() override;
     // Timers alive now, in creation order.
     std::vector<ManualTimer*> live;
@@ -57,7 +57,7 @@ public:
 };
 
 class ManualTimer : public Timer {
-public:
+  public:
     explicit ManualTimer(ManualTimerFactory& factory) : factory_(factory) {}
     ~ManualTimer() override;
     void SetInterval(int32_t milliseconds) override { interval_ = milliseconds; }
@@ -72,7 +72,7 @@ public:
     // Fires once when running; the handler may destroy this timer.
     void Fire();
 
-private:
+  private:
     ManualTimerFactory& factory_;
     int32_t interval_ = 0;
     int32_t runningInterval_ = 0;
@@ -82,7 +82,7 @@ private:
 };
 
 class FakeKeyboard : public Keyboard {
-public:
+  public:
     bool RefreshKeyboardState() override { return !failState; }
     std::string KeyName(int32_t keystroke, size_t maxChars) override;
     std::map<int, std::string> names;  // scan code -> name
@@ -90,7 +90,7 @@ public:
 };
 
 class FakeKeyboardHook : public KeyboardHook {
-public:
+  public:
     void HookKeyboard(WindowHandle window, uint32_t message) override { hooks.push_back({window, message}); }
     void UnhookKeyboard() override { ++unhooks; }
     std::vector<std::pair<WindowHandle, uint32_t>> hooks;
@@ -98,7 +98,7 @@ public:
 };
 
 class FakeHiddenWindowFactory : public HiddenWindowFactory {
-public:
+  public:
     std::unique_ptr<HiddenWindow> Create(HiddenWindow::MessageHandler handler) override;
     // Sends a message to the live hidden window, if any.
     void Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -109,7 +109,7 @@ public:
 };
 
 class FakeConfigManagerLink : public ConfigManagerLink {
-public:
+  public:
     std::unique_ptr<ConfigManagerObject> Create() override;
     std::vector<std::string> calls;
     bool notRegistered = false;
@@ -119,7 +119,7 @@ public:
 };
 
 class FakeProcessControl : public ProcessControl {
-public:
+  public:
     void EndProcess() override { ++ended; }
     int ended = 0;
 };
@@ -137,8 +137,8 @@ struct EngineFixture {
     FakeHiddenWindowFactory hiddenWindows;
     FakeConfigManagerLink configManager;
     FakeProcessControl process;
-    engine::Engine engine{engine::EnginePorts{desktop, store, files, box, pump, timers, keyboard, hook, hiddenWindows,
-                                              configManager, process}};
+    engine::Engine engine{engine::EnginePorts{desktop, store, files, box, pump, timers, keyboard, hook,
+                                              hiddenWindows, configManager, process}};
 
     void SetSetting(const std::string& name, const std::string& text);
     void SetLastUrl(const std::string& url);

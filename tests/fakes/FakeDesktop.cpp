@@ -4,7 +4,8 @@
 
 namespace velmora::fakes {
 
-WindowHandle FakeDesktop::Open(const std::string& className, const std::string& caption, bool closesOnRequest) {
+WindowHandle FakeDesktop::Open(const std::string& className, const std::string& caption,
+                               bool closesOnRequest) {
     WindowHandle handle = next_;
     next_ += 0x10;
     windows_.insert(windows_.begin(), Window{handle, className, caption, 0, closesOnRequest});
@@ -48,7 +49,9 @@ void FakeDesktop::DeliverPostedCloses() {
     }
 }
 
-WindowHandle FakeDesktop::FirstTopLevel() { return windows_.empty() ? 0 : windows_.front().handle; }
+WindowHandle FakeDesktop::FirstTopLevel() {
+    return windows_.empty() ? 0 : windows_.front().handle;
+}
 
 WindowHandle FakeDesktop::NextBelow(WindowHandle window) {
     size_t i = IndexOf(window);
@@ -68,7 +71,9 @@ std::string FakeDesktop::Caption(WindowHandle window, size_t maxChars) {
     return w ? w->caption.substr(0, maxChars) : std::string();
 }
 
-bool FakeDesktop::IsWindow(WindowHandle window) { return Find(window) != nullptr; }
+bool FakeDesktop::IsWindow(WindowHandle window) {
+    return Find(window) != nullptr;
+}
 
 void FakeDesktop::PostClose(WindowHandle window) {
     posted_.push_back(window);

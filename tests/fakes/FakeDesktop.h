@@ -12,7 +12,7 @@
 namespace velmora::fakes {
 
 class FakeDesktop : public WindowSystem {
-public:
+  public:
     struct Window {
         WindowHandle handle;
         std::string className;
@@ -22,7 +22,8 @@ public:
     };
 
     // Opens a window on top of the others and returns its handle.
-    WindowHandle Open(const std::string& className, const std::string& caption = "", bool closesOnRequest = true);
+    WindowHandle Open(const std::string& className, const std::string& caption = "",
+                      bool closesOnRequest = true);
     void SetCaption(WindowHandle window, const std::string& caption);
     void Close(WindowHandle window);
     Window* Find(WindowHandle window);
@@ -44,10 +45,10 @@ public:
     // When set, class-name queries raise it, as a failing window system would.
     std::optional<AutomationError> classNameError;
 
-private:
+  private:
     size_t IndexOf(WindowHandle window);
 
-    std::vector<Window> windows_;  // topmost first
+    std::vector<Window> windows_;                     // topmost first
     std::unordered_map<WindowHandle, size_t> index_;  // rebuilt after every change of windows_
     bool indexDirty_ = true;
     std::vector<WindowHandle> posted_;

@@ -6,7 +6,7 @@ namespace velmora::fakes {
 namespace {
 
 class MemoryKey : public RegistryKey {
-public:
+  public:
     MemoryKey(MemoryRegistryStore::Key& key, KeyAccess access, const bool& denyWrites)
         : key_(key), access_(access), denyWrites_(denyWrites) {}
 
@@ -26,7 +26,7 @@ public:
         return key_.values.erase(name) == 1;
     }
 
-private:
+  private:
     MemoryRegistryStore::Key& key_;
     KeyAccess access_;
     const bool& denyWrites_;
@@ -34,7 +34,9 @@ private:
 
 }  // namespace
 
-bool NoCaseLess::operator()(const std::string& a, const std::string& b) const { return ToUpper(a) < ToUpper(b); }
+bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
+    return ToUpper(a) < ToUpper(b);
+}
 
 bool MemoryRegistryStore::KeyNameLess::operator()(const KeyName& a, const KeyName& b) const {
     if (a.first != b.first) return a.first < b.first;
@@ -57,7 +59,8 @@ const MemoryRegistryStore::Key* MemoryRegistryStore::Find(RootKey root, const st
     return it == keys_.end() ? nullptr : &it->second;
 }
 
-std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RootKey root, const std::string& path, KeyAccess access) {
+std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RootKey root, const std::string& path,
+                                                          KeyAccess access) {
     Key* key = Find(root, path);
     if (!key) return nullptr;
     return std::make_unique<MemoryKey>(*key, access, denyWrites);
@@ -88,7 +91,9 @@ bool MemoryRegistryStore::DeleteKey(RootKey root, const std::string& path) {
     return true;
 }
 
-bool MemoryRegistryStore::HasKey(RootKey root, const std::string& path) const { return Find(root, path) != nullptr; }
+bool MemoryRegistryStore::HasKey(RootKey root, const std::string& path) const {
+    return Find(root, path) != nullptr;
+}
 
 std::optional<RawValue> MemoryRegistryStore::Value(RootKey root, const std::string& path,
                                                    const std::string& name) const {
@@ -106,7 +111,8 @@ std::optional<std::string> MemoryRegistryStore::Text(RootKey root, const std::st
     return value->data;
 }
 
-void MemoryRegistryStore::SetRaw(RootKey root, const std::string& path, const std::string& name, RawValue value) {
+void MemoryRegistryStore::SetRaw(RootKey root, const std::string& path, const std::string& name,
+                                 RawValue value) {
     bool saved = denyWrites;
     denyWrites = false;
     CreateKey(root, path, "");

@@ -14,14 +14,15 @@ struct NoCaseLess {
 };
 
 class MemoryRegistryStore : public RegistryStore {
-public:
+  public:
     struct Key {
         std::string keyClass;
         std::map<std::string, RawValue, NoCaseLess> values;
     };
 
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access) override;
-    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass) override;
+    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
+                                           const std::string& keyClass) override;
     bool DeleteKey(RootKey root, const std::string& path) override;
 
     // Test access to what is stored.
@@ -36,7 +37,7 @@ public:
     // When set, creating keys and writing values fail, as with no rights.
     bool denyWrites = false;
 
-private:
+  private:
     using KeyName = std::pair<uint32_t, std::string>;
     struct KeyNameLess {
         bool operator()(const KeyName& a, const KeyName& b) const;

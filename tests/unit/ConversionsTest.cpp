@@ -21,7 +21,8 @@ TEST(AutomationError, CarriesStandardDescriptionsAndFormatsTheErrorBox) {
         AutomationError error(c.number, "StringList");
         EXPECT_EQ(error.Description(), c.description);
         EXPECT_EQ(error.Source(), "StringList");
-        EXPECT_EQ(ErrorBoxText(error), "Error: " + std::to_string(c.number) + " Description: " + c.description);
+        EXPECT_EQ(ErrorBoxText(error),
+                  "Error: " + std::to_string(c.number) + " Description: " + c.description);
     }
 }
 
@@ -31,10 +32,10 @@ TEST(ParseNumber, AcceptsOnlyWholeNumbersWithOptionalBlanksSignDecimalsAndExpone
         bool isNumber;
         double value;
     } cases[] = {
-        {"5000", true, 5000},  {"  -12 ", true, -12}, {"+3.5", true, 3.5}, {".5", true, 0.5},   {"7.", true, 7},
-        {"1e3", true, 1000},   {"2.5E-1", true, 0.25}, {"", false, 0},    {"   ", false, 0},  {"-", false, 0},
-        {"12px", false, 0},    {"1e", false, 0},       {"1 2", false, 0}, {"50%", false, 0}, {".", false, 0},
-        {"0x10", false, 0},    {"True", false, 0},
+        {"5000", true, 5000}, {"  -12 ", true, -12},  {"+3.5", true, 3.5}, {".5", true, 0.5}, {"7.", true, 7},
+        {"1e3", true, 1000},  {"2.5E-1", true, 0.25}, {"", false, 0},      {"   ", false, 0}, {"-", false, 0},
+        {"12px", false, 0},   {"1e", false, 0},       {"1 2", false, 0},   {"50%", false, 0}, {".", false, 0},
+        {"0x10", false, 0},   {"True", false, 0},
     };
     for (const Case& c : cases) {
         auto number = ParseNumber(c.text);
@@ -52,10 +53,20 @@ TEST(ToInteger, RoundsHalvesToEvenAndReportsOverflowAndTypeMismatch) {
         int32_t expected;  // or the error number when raises
         bool raises;
     } cases[] = {
-        {"1000", 1000, false},   {"2.5", 2, false},       {"3.5", 4, false},    {"-2.5", -2, false},
-        {"32767", 32767, false}, {"-32768", -32768, false}, {"32767.5", 6, true}, {"32768", 6, true},
-        {"99999", 6, true},      {"abc", 13, true},        {"", 13, true},       {SettingValue(true), -1, false},
-        {SettingValue(), 0, false}, {SettingValue(int32_t{40000}), 6, true},
+        {"1000", 1000, false},
+        {"2.5", 2, false},
+        {"3.5", 4, false},
+        {"-2.5", -2, false},
+        {"32767", 32767, false},
+        {"-32768", -32768, false},
+        {"32767.5", 6, true},
+        {"32768", 6, true},
+        {"99999", 6, true},
+        {"abc", 13, true},
+        {"", 13, true},
+        {SettingValue(true), -1, false},
+        {SettingValue(), 0, false},
+        {SettingValue(int32_t{40000}), 6, true},
     };
     for (const Case& c : cases) {
         if (c.raises) {
@@ -84,9 +95,18 @@ TEST(ToBoolean, AcceptsTrueFalseInAnyCaseAndNumbers) {
     struct Case {
         SettingValue value;
         bool expected;
-    } cases[] = {{"True", true},   {"TRUE", true}, {"true", true}, {"False", false}, {"fAlSe", false},
-                 {"0", false},     {"1", true},    {"-1", true},   {"0.0", false},   {" True ", true},
-                 {SettingValue(int32_t{7}), true}, {SettingValue(), false}};
+    } cases[] = {{"True", true},
+                 {"TRUE", true},
+                 {"true", true},
+                 {"False", false},
+                 {"fAlSe", false},
+                 {"0", false},
+                 {"1", true},
+                 {"-1", true},
+                 {"0.0", false},
+                 {" True ", true},
+                 {SettingValue(int32_t{7}), true},
+                 {SettingValue(), false}};
     for (const Case& c : cases) EXPECT_EQ(ToBoolean(c.value), c.expected) << c.value.Text();
     for (const char* bad : {"yes", "", "Truth"}) {
         try {

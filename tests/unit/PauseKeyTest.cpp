@@ -20,14 +20,16 @@ intptr_t Keystroke(int scan, bool up = false) {
 }
 
 class PauseKeyTest : public ::testing::Test {
-protected:
+  protected:
     PauseKeyTest() {
         fx.keyboard.names = {{kShiftScan, "Shift"}, {kF8Scan, "F8"}};
         fx.SetSetting("chkStopPop", "True");
         int32_t type = 1;
         killer = PopupController(fx.engine).PopupInstance(0x1234, 0, type);
     }
-    void Press(int scan, bool up = false) { fx.hiddenWindows.Send(kKeystrokeMessage, 0, Keystroke(scan, up)); }
+    void Press(int scan, bool up = false) {
+        fx.hiddenWindows.Send(kKeystrokeMessage, 0, Keystroke(scan, up));
+    }
 
     EngineFixture fx;
     std::shared_ptr<Popup> killer;

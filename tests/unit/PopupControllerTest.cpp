@@ -13,7 +13,7 @@ using S = CurrentStatusEnum;
 constexpr int32_t kToolbarWindow = 0x1234;
 
 class PopupControllerTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<Popup> Connect(int32_t type) {
         PopupController controller(fx.engine);  // clients make a new controller for each call
         return controller.PopupInstance(kToolbarWindow, 0, type);
@@ -72,8 +72,8 @@ TEST_F(PopupControllerTest, TheKillerStartsOnlyWhenChkStopPopReadsTrue) {
     struct Case {
         std::optional<std::string> stored;
         bool starts;
-    } cases[] = {{std::nullopt, false}, {"True", true}, {"true", true}, {"False", false}, {"0", false},
-                 {"-1", true},          {"2", true}};
+    } cases[] = {{std::nullopt, false}, {"True", true}, {"true", true}, {"False", false},
+                 {"0", false},          {"-1", true},   {"2", true}};
     for (const Case& c : cases) {
         EngineFixture f;
         if (c.stored) f.SetSetting("chkStopPop", *c.stored);
@@ -160,7 +160,7 @@ TEST_F(PopupControllerTest, LastToolbarInRunOnlySavesStopsAndClosesTheManagerWho
     killer->PauseKiller();
     // Inside ReleaseConfig the manager unloads its window and releases its client.
     fx.configManager.onReleaseConfig = [&] { Disconnect(2); };
-    Disconnect(1);  // the frame is still open while its toolbar releases
+    Disconnect(1);                 // the frame is still open while its toolbar releases
     EXPECT_EQ(StopPop(), "True");  // paused counts as on
     EXPECT_EQ(fx.configManager.calls, (std::vector<std::string>{"ConfigInstance 2", "ReleaseConfig"}));
     EXPECT_EQ(controller.RefCount(), 0);

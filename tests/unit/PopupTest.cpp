@@ -12,7 +12,7 @@ using S = CurrentStatusEnum;
 
 // Records each event with the status a client's handler would read at that moment.
 class EventRecorder : public PopupEvents {
-public:
+  public:
     explicit EventRecorder(std::shared_ptr<Popup>& popup) : popup_(popup) {}
     void Killed(WindowHandle hwnd, const std::string& url) override {
         log.push_back("Killed " + std::to_string(hwnd) + " " + url);
@@ -24,7 +24,7 @@ public:
     std::vector<std::string> log;
     std::vector<S> statusSeen;
 
-private:
+  private:
     void Record(const char* name) {
         log.push_back(name);
         statusSeen.push_back(popup_->CurrentStatus());
@@ -33,7 +33,7 @@ private:
 };
 
 class PopupTest : public ::testing::Test {
-protected:
+  protected:
     void Create() {
         fx.engine.hiddenWindowHandle = 0x7770;
         popup = Popup::Create(fx.engine);
@@ -74,10 +74,14 @@ TEST_F(PopupTest, TransitionsRaiseEventsAfterTheStatusChangesAndBeforeTheTimers)
         const char* event;  // nullptr: none
         bool watcherRunning;
     } steps[] = {
-        {&Popup::StopKiller, S::Stopped, nullptr, false},  {&Popup::PauseKiller, S::Stopped, nullptr, false},
-        {&Popup::StartKiller, S::Started, "Started", true}, {&Popup::StartKiller, S::Started, nullptr, true},
-        {&Popup::PauseKiller, S::Paused, "Paused", false},  {&Popup::PauseKiller, S::Paused, nullptr, false},
-        {&Popup::StartKiller, S::Started, "Started", true}, {&Popup::StopKiller, S::Stopped, "Stopped", false},
+        {&Popup::StopKiller, S::Stopped, nullptr, false},
+        {&Popup::PauseKiller, S::Stopped, nullptr, false},
+        {&Popup::StartKiller, S::Started, "Started", true},
+        {&Popup::StartKiller, S::Started, nullptr, true},
+        {&Popup::PauseKiller, S::Paused, "Paused", false},
+        {&Popup::PauseKiller, S::Paused, nullptr, false},
+        {&Popup::StartKiller, S::Started, "Started", true},
+        {&Popup::StopKiller, S::Stopped, "Stopped", false},
     };
     for (const Step& step : steps) {
         size_t before = events.log.size();

@@ -19,7 +19,7 @@ struct Kill {
 };
 
 class ProcessWatcherTest : public ::testing::Test {
-protected:
+  protected:
     ProcessWatcherTest() {
         watcher.OpenLog();
         watcher.LoadExcludeList();
@@ -27,7 +27,8 @@ protected:
 
     void Exclude(const std::vector<std::string>& entries) {
         for (size_t i = 0; i < entries.size(); ++i) {
-            fx.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), std::to_string(i), entries[i]);
+            fx.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), std::to_string(i),
+                             entries[i]);
         }
         watcher.LoadExcludeList();
     }
@@ -35,8 +36,9 @@ protected:
 
     EngineFixture fx;
     std::vector<Kill> kills;
-    ProcessWatcher watcher{fx.engine.ports.Watcher(),
-                           [this](WindowHandle h, const std::string& url) { kills.push_back({h, url}); }};
+    ProcessWatcher watcher{fx.engine.ports.Watcher(), [this](WindowHandle h, const std::string& url) {
+                               kills.push_back({h, url});
+                           }};
 };
 
 TEST_F(ProcessWatcherTest, BrowserListHoldsOnlyFramesTopmostFirst) {
@@ -104,15 +106,17 @@ TEST_F(ProcessWatcherTest, ExclusionMatchesAPrefixInAnyCaseAndMakesAllFramesKnow
     } cases[] = {
         {"http://good.example", "HTTP://GOOD.example/page", true},
         {"http://good.example", "http://good.example", true},
-        {"http://good.example/", "http://good.example", false},      // shorter than the entry
+        {"http://good.example/", "http://good.example", false},       // shorter than the entry
         {"http://good.example", "http://www.good.example/x", false},  // one more label in front
-        {"", "http://anything", true},                                 // empty entry matches all
+        {"", "http://anything", true},                                // empty entry matches all
         {"", "", true},
     };
     for (const Case& c : cases) {
         EngineFixture fx2;
         std::vector<Kill> got;
-        ProcessWatcher w(fx2.engine.ports.Watcher(), [&](WindowHandle h, const std::string& u) { got.push_back({h, u}); });
+        ProcessWatcher w(fx2.engine.ports.Watcher(), [&](WindowHandle h, const std::string& u) {
+            got.push_back({h, u});
+        });
         fx2.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", c.entry);
         w.LoadExcludeList();
         WindowHandle main = fx2.desktop.Open(kFrame, "Main");
@@ -128,12 +132,14 @@ TEST_F(ProcessWatcherTest, ExclusionMatchesAPrefixInAnyCaseAndMakesAllFramesKnow
 }
 
 TEST_F(ProcessWatcherTest, StartPageComesFirstAndTheListStopsAtTheFirstGap) {
-    fx.store.SetText(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page", "http://home.example");
+    fx.store.SetText(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page",
+                     "http://home.example");
     for (const char* n : {"0", "1", "3"}) {
         fx.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), n, std::string("site") + n);
     }
     watcher.LoadExcludeList();
-    EXPECT_EQ(watcher.ExcludeList().Items(), (std::vector<std::string>{"http://home.example", "site0", "site1"}));
+    EXPECT_EQ(watcher.ExcludeList().Items(),
+              (std::vector<std::string>{"http://home.example", "site0", "site1"}));
 }
 
 TEST_F(ProcessWatcherTest, AnExcludeValueWithoutDataRepeatsTheTextBeforeIt) {
@@ -141,7 +147,8 @@ TEST_F(ProcessWatcherTest, AnExcludeValueWithoutDataRepeatsTheTextBeforeIt) {
     fx.store.SetRaw(schema::kStoreRoot, std::string(schema::kExcludeKey), "1", RawValue{kRegSz, ""});
     watcher.LoadExcludeList();
     EXPECT_EQ(watcher.ExcludeList().Items(), (std::vector<std::string>{"keep", "keep"}));
-    fx.store.SetRaw(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page", RawValue{kRegSz, ""});
+    fx.store.SetRaw(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page",
+                    RawValue{kRegSz, ""});
     watcher.LoadExcludeList();
     EXPECT_EQ(watcher.ExcludeList().Item(1), "");  // an empty start page spares everything
 }
@@ -194,8 +201,8 @@ TEST_F(ProcessWatcherTest, ANestedTickReturnsAtOnceAndTheCandidatesBelongToTheRu
     WindowHandle a = fx.desktop.Open(kFrame, "A");
     WindowHandle b = fx.desktop.Open(kFrame, "B");
     fx.pump.Post([&] {
-        Tick();                       // busy: returns at once
-        watcher.RefreshKnownList();   // a nested start does not change this tick's candidates
+        Tick();                      // busy: returns at once
+        watcher.RefreshKnownList();  // a nested start does not change this tick's candidates
     });
     Tick();
     EXPECT_EQ(fx.desktop.Posted(), (std::vector<WindowHandle>{b, a}));
@@ -232,7 +239,9 @@ TEST_F(ProcessWatcherTest, AFailingTickShowsOneBoxAndTheNextTickRunsNormally) {
 
 TEST_F(ProcessWatcherTest, ALogThatCannotBeOpenedStillReportsKills) {
     fx.files.failOpen = true;
-    ProcessWatcher w(fx.engine.ports.Watcher(), [&](WindowHandle h, const std::string& u) { kills.push_back({h, u}); });
+    ProcessWatcher w(fx.engine.ports.Watcher(), [&](WindowHandle h, const std::string& u) {
+        kills.push_back({h, u});
+    });
     w.OpenLog();
     EXPECT_EQ(w.LogFileName(), "C:\\Program Files\\Velmora\\ClosedWndLog.log");
     fx.desktop.Open(kFrame, "A");

@@ -17,7 +17,7 @@ std::string Bytes(std::initializer_list<int> codes) {
 }
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     bool Read(const std::string& name, SettingValue& value) {
         int32_t type = -1;
         std::string keyClass;
@@ -149,10 +149,8 @@ TEST(RegistryBytes, FourByteFormsRoundTripInBothOrders) {
         int32_t value;
         std::string little;
     } cases[] = {
-        {-1, Bytes({255, 255, 255, 255})},
-        {16777216, Bytes({0, 0, 0, 1})},
-        {INT32_MIN, Bytes({0, 0, 0, 128})},
-        {INT32_MAX, Bytes({255, 255, 255, 127})},
+        {-1, Bytes({255, 255, 255, 255})},  {16777216, Bytes({0, 0, 0, 1})},
+        {INT32_MIN, Bytes({0, 0, 0, 128})}, {INT32_MAX, Bytes({255, 255, 255, 127})},
         {5000, Bytes({0x88, 0x13, 0, 0})},
     };
     for (const Case& c : cases) {

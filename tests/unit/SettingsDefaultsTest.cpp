@@ -10,7 +10,7 @@ namespace {
 using namespace schema;
 
 class SettingsDefaultsTest : public ::testing::Test {
-protected:
+  protected:
     std::optional<std::string> Get(std::string_view key, const std::string& name) {
         return store.Text(kStoreRoot, std::string(key), name);
     }
@@ -20,10 +20,10 @@ protected:
 TEST_F(SettingsDefaultsTest, FirstRunWritesEveryDefaultAsText) {
     ASSERT_TRUE(WriteDefaultSettings(store, "C:\\Velmora"));
     const std::pair<const char*, const char*> settings[] = {
-        {"chkBeep", "0"},        {"chkPlaySound", "1"},   {"chkStartup", "1"},
-        {"chkStopAds", "True"},  {"chkStopPop", "True"},  {"chkTray", "1"},
-        {"txtPause", "5000"},    {"txtSpeed", "1000"},    {"SoundFile", "C:\\Velmora\\Arc.wav"},
-        {"Startup", "RunOnly"},  {"Pause Key", "Shift"},  {"First Time", "True"},
+        {"chkBeep", "0"},       {"chkPlaySound", "1"},  {"chkStartup", "1"},
+        {"chkStopAds", "True"}, {"chkStopPop", "True"}, {"chkTray", "1"},
+        {"txtPause", "5000"},   {"txtSpeed", "1000"},   {"SoundFile", "C:\\Velmora\\Arc.wav"},
+        {"Startup", "RunOnly"}, {"Pause Key", "Shift"}, {"First Time", "True"},
     };
     for (const auto& [name, text] : settings) EXPECT_EQ(Get(kSettingsKey, name), text) << name;
     EXPECT_EQ(store.ValueCount(kStoreRoot, std::string(kSettingsKey)), std::size(settings));

@@ -19,8 +19,7 @@ class UniqueHandle {
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other)
-            Reset(other.Release());
+        if (this != &other) Reset(other.Release());
         return *this;
     }
     ~UniqueHandle() { Reset(); }
@@ -32,8 +31,7 @@ class UniqueHandle {
     Type Release() { return std::exchange(handle_, Traits::Invalid()); }
     void Reset(Type handle = Traits::Invalid()) {
         Type old = std::exchange(handle_, handle);
-        if (Traits::IsValid(old))
-            Traits::Close(old);
+        if (Traits::IsValid(old)) Traits::Close(old);
     }
     // For functions that return a handle through an out parameter; releases the one held first.
     Type* Put() {

@@ -29,8 +29,7 @@ class Win32RegistryKey final : public RegistryKey {
         DWORD type = REG_NONE;
         DWORD size = 0;
         LONG status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
-        if (status != ERROR_SUCCESS)
-            return std::nullopt;
+        if (status != ERROR_SUCCESS) return std::nullopt;
         std::vector<BYTE> buffer;
         for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
             // One spare byte: a non-empty buffer even for an empty value, so the call never sees NULL data.
@@ -39,13 +38,11 @@ class Win32RegistryKey final : public RegistryKey {
             status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, buffer.data(), &got);
             if (status == ERROR_SUCCESS) {
                 // The reported size never exceeds the buffer; guard anyway, the data is untrusted.
-                if (got > buffer.size())
-                    got = static_cast<DWORD>(buffer.size());
+                if (got > buffer.size()) got = static_cast<DWORD>(buffer.size());
                 return RawValue{static_cast<int32_t>(type),
                                 std::string(reinterpret_cast<const char*>(buffer.data()), got)};
             }
-            if (status != ERROR_MORE_DATA)
-                return std::nullopt;
+            if (status != ERROR_MORE_DATA) return std::nullopt;
             // The value grew since the size query: got holds the new size.
             size = got > size ? got : size * 2 + 1;
         }
@@ -57,10 +54,8 @@ class Win32RegistryKey final : public RegistryKey {
         DWORD chars = kClassBufferChars;
         LONG status = RegQueryInfoKeyA(key_.Get(), buffer, &chars, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS)
-            return std::nullopt;
-        if (chars >= kClassBufferChars)
-            chars = kClassBufferChars - 1;
+        if (status != ERROR_SUCCESS) return std::nullopt;
+        if (chars >= kClassBufferChars) chars = kClassBufferChars - 1;
         return std::string(buffer, chars);
     }
 
@@ -96,8 +91,7 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std
                                                          KeyAccess access) {
     UniqueHKey key;
     REGSAM sam = access == KeyAccess::Read ? kReadAccess : kWriteAccess;
-    if (RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put()) != ERROR_SUCCESS)
-        return nullptr;
+    if (RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put()) != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 
@@ -109,8 +103,7 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::CreateKey(RootKey root, const s
     std::string classText = keyClass;
     LONG status = RegCreateKeyExA(ToHkey(root), path.c_str(), 0, classText.data(), REG_OPTION_NON_VOLATILE,
                                   kWriteAccess, nullptr, key.Put(), &disposition);
-    if (status != ERROR_SUCCESS)
-        return nullptr;
+    if (status != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 

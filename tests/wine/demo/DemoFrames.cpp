@@ -14,16 +14,19 @@ Frames::Frames() : frameClass_(engine::texts::kBrowserFrameClass) {
     RegisterClassA(&windowClass);
 }
 
-Frames::~Frames() { CloseAll(); }
+Frames::~Frames() {
+    CloseAll();
+}
 
 Frame& Frames::Open(const std::string& label, const std::string& url, const std::string& caption) {
     auto frame = std::make_unique<Frame>();
     frame->label = label;
     frame->url = url;
-    frame->window = CreateWindowExA(0, frameClass_.c_str(), caption.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 640, 480,
-                                    nullptr, nullptr, GetModuleHandleA(nullptr), frame.get());
+    frame->window = CreateWindowExA(0, frameClass_.c_str(), caption.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 640,
+                                    480, nullptr, nullptr, GetModuleHandleA(nullptr), frame.get());
     ShowWindow(frame->window, SW_SHOWNOACTIVATE);
-    Print("opened   %-18s hwnd=0x%08lX caption=\"%s\"", label.c_str(), HandleNumber(frame->window), caption.c_str());
+    Print("opened   %-18s hwnd=0x%08lX caption=\"%s\"", label.c_str(), HandleNumber(frame->window),
+          caption.c_str());
     frames_.push_back(std::move(frame));
     return *frames_.back();
 }

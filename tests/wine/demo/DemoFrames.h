@@ -17,7 +17,7 @@ struct Frame {
 };
 
 class Frames {
-public:
+  public:
     Frames();
     Frames(const Frames&) = delete;
     Frames& operator=(const Frames&) = delete;
@@ -29,7 +29,7 @@ public:
     const std::vector<std::unique_ptr<Frame>>& All() const { return frames_; }
     void CloseAll();
 
-private:
+  private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     const std::string frameClass_;
     std::vector<std::unique_ptr<Frame>> frames_;

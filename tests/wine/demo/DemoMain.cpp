@@ -30,7 +30,8 @@ void Navigate(const std::string& url) {
 
 void PrintEvent(DISPID event, const DISPPARAMS& params) {
     static const char* const kNames[] = {"?", "Killed", "Started", "Stopped", "Paused", "Reset"};
-    const char* name = event >= winetest::kEventKilled && event <= winetest::kEventReset ? kNames[event] : kNames[0];
+    const char* name =
+        event >= winetest::kEventKilled && event <= winetest::kEventReset ? kNames[event] : kNames[0];
     if (event == winetest::kEventKilled && params.cArgs == 2) {
         LONG hwnd = 0;
         Variant(params.rgvarg[1]).ToLong(hwnd);
@@ -43,21 +44,22 @@ void PrintEvent(DISPID event, const DISPPARAMS& params) {
 
 std::string ReadWholeFile(const std::wstring& path) {
     win32::UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, 0, nullptr));
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return "(cannot open the log: error " + std::to_string(GetLastError()) + ")\n";
     std::string text;
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        text.append(buffer, read);
     return text;
 }
 
 class Demo {
-public:
+  public:
     int Run();
 
-private:
+  private:
     bool Connect();
     void StartKillerWhenStopped();
     // Waits until the frame has been closed or the given number of watcher intervals has passed.
@@ -159,7 +161,8 @@ void Demo::Disconnect() {
         if (frame.get() != home_ && frame->window != nullptr) DestroyWindow(frame->window);
     }
     const HRESULT hr = engine_.Release();
-    Print("Release(hwnd, 0, 1) = 0x%08lX (the engine may end inside this call)", static_cast<unsigned long>(hr));
+    Print("Release(hwnd, 0, 1) = 0x%08lX (the engine may end inside this call)",
+          static_cast<unsigned long>(hr));
 }
 
 int Demo::Run() {
@@ -168,7 +171,8 @@ int Demo::Run() {
     winetest::WriteStoreText(schema::kSettingsKey, schema::kTxtSpeed, texts::kDemoSpeed);
     Print("Exclude %s = %s, txtSpeed = %s", texts::kFirstExclusion, texts::kExcludedSite, texts::kDemoSpeed);
     Navigate(texts::kHomeUrl);
-    home_ = &frames_.Open("main frame", texts::kHomeUrl, std::string(texts::kHomeTitle) + texts::kCaptionSuffix);
+    home_ =
+        &frames_.Open("main frame", texts::kHomeUrl, std::string(texts::kHomeTitle) + texts::kCaptionSuffix);
     if (!Connect()) return 2;
     StartKillerWhenStopped();
     PumpFor(static_cast<DWORD>(interval_));
@@ -178,7 +182,8 @@ int Demo::Run() {
     const int unexpected = Summary();
     PrintLog();
     Disconnect();
-    Print("done: %s", unexpected == 0 ? "every popup went as expected" : "some popups did not go as expected");
+    Print("done: %s",
+          unexpected == 0 ? "every popup went as expected" : "some popups did not go as expected");
     return unexpected == 0 ? 0 : 1;
 }
 

@@ -11,7 +11,9 @@ namespace {
 const double g_start = winetest::NowMs();
 }
 
-double Elapsed() { return winetest::NowMs() - g_start; }
+double Elapsed() {
+    return winetest::NowMs() - g_start;
+}
 
 void Print(const char* format, ...) {
     std::printf("[%8.1f ms] ", Elapsed());
@@ -29,10 +31,11 @@ unsigned long HandleNumber(HWND window) {
 
 std::string Narrow(const std::wstring& text) {
     if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                         nullptr);
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
     std::string result(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
+                        nullptr);
     return result;
 }
 

@@ -26,7 +26,8 @@ TEST_F(OspryController, CountsBothKindsOfClientAndEndsAtTheLastBrowserRelease) {
     ASSERT_EQ(toolbar.Instance(frame.Handle32(), kToolbarClient), S_OK);
     EXPECT_EQ(toolbar.RefCount(), 1);
     EXPECT_FALSE(toolbar.ConfigStatus());
-    EXPECT_EQ(toolbar.Status(), kStatusStarted) << "\"chkStopPop\" True starts the killer for the first browser";
+    EXPECT_EQ(toolbar.Status(), kStatusStarted)
+        << "\"chkStopPop\" True starts the killer for the first browser";
 
     ASSERT_EQ(manager.Instance(frame.Handle32(), kConfigManagerClient), S_OK);
     EXPECT_EQ(toolbar.RefCount(), 2) << "the count is engine-wide";

@@ -10,7 +10,7 @@
 namespace velmora::enginetest {
 
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
         ASSERT_FALSE(EngineRunning()) << "an engine is left over from an earlier test";
@@ -43,7 +43,7 @@ protected:
     ScopedStoreText exclude_{kExcludeKey, "0", std::nullopt};
     ScopedStoreText startPage_{kBrowserMainKey, "Start Page", std::nullopt};
 
-private:
+  private:
     std::vector<std::unique_ptr<EngineClient>> clients_;
 };
 

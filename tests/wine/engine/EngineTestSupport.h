@@ -77,7 +77,7 @@ VARIANT Bool(bool value);
 
 // A top-level "IEFrame" window of this process that notes the close requests it receives.
 class BrowserFrame {
-public:
+  public:
     explicit BrowserFrame(const char* caption);
     BrowserFrame(const BrowserFrame&) = delete;
     BrowserFrame& operator=(const BrowserFrame&) = delete;
@@ -90,7 +90,7 @@ public:
     bool Exists() const { return window_ != nullptr; }
     void SetCaption(const char* caption) { SetWindowTextA(window_, caption); }
 
-private:
+  private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
@@ -108,7 +108,7 @@ bool WaitForExit(const win32::UniqueKernelHandle& process, DWORD timeoutMs);
 // One client of the engine, its own controller created: the shared client, each call checked as the
 // tests expect (nType left alone, an object returned, properties of the right type).
 class EngineClient : public winetest::EngineClient {
-public:
+  public:
     EngineClient();
     HRESULT Instance(LONG hwnd, LONG type, CallOutcome* outcome = nullptr);
     HRESULT Release(LONG hwnd, LONG type);
@@ -130,7 +130,7 @@ struct ReceivedEvent {
 
 // A client's sink on the Popup's connection point. onEvent, when set, runs inside the handler.
 class EventSink {
-public:
+  public:
     using Hook = std::function<void(EventSink& sink, DISPID id)>;
 
     EventSink(IDispatch* popup, std::string name, std::vector<std::string>* journal = nullptr);
@@ -146,7 +146,7 @@ public:
     // Every call fails, as a sink of a client that has gone does.
     void FailAllCalls() { subscription_.FailAllCalls(); }
 
-private:
+  private:
     void Receive(DISPID id, const DISPPARAMS& params);
 
     ComPtr<IDispatch> popup_;
@@ -160,7 +160,7 @@ private:
 
 // A sink connected for the life of this object.
 class ConnectedSink {
-public:
+  public:
     ConnectedSink(IDispatch* popup, std::string name, std::vector<std::string>* journal = nullptr)
         : sink_(popup, std::move(name), journal), connected_(sink_.Connect()) {}
     ConnectedSink(const ConnectedSink&) = delete;
@@ -173,7 +173,7 @@ public:
     EventSink& operator*() { return sink_; }
     const EventSink& operator*() const { return sink_; }
 
-private:
+  private:
     EventSink sink_;
     HRESULT connected_;
 };

@@ -153,11 +153,12 @@ TEST_F(OspryEvents, SinkOfAClientThatDiedDoesNotKeepEventsFromTheOthers) {
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;  // the child's report is not this suite's
     PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &child));
+    ASSERT_TRUE(CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &child));
     win32::UniqueKernelHandle childProcess(child.hProcess);
     win32::UniqueKernelHandle childThread(child.hThread);
-    const bool connected = PumpUntil([&] { return WaitForSingleObject(ready.Get(), 0) == WAIT_OBJECT_0; }, 20000);
+    const bool connected =
+        PumpUntil([&] { return WaitForSingleObject(ready.Get(), 0) == WAIT_OBJECT_0; }, 20000);
     TerminateProcess(childProcess.Get(), 1);
     ASSERT_TRUE(connected) << "the child client did not connect its sink";
     ASSERT_EQ(WaitForSingleObject(childProcess.Get(), 10000), WAIT_OBJECT_0);

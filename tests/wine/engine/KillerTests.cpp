@@ -34,7 +34,8 @@ TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
     BrowserFrame untitled(kUntitledCaption);
     BrowserFrame popup("Ad - Microsoft Internet Explorer");
     const LONG popupHandle = popup.Handle32();
-    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == 1; }, 5000)) << "the popup was not killed";
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == 1; }, 5000))
+        << "the popup was not killed";
     EXPECT_TRUE(PumpUntil([&] { return !popup.Exists(); }, 5000)) << "IsWindow: " << IsWindow(popup.Handle());
     EXPECT_TRUE(popup.CloseRequested()) << "closed by WM_CLOSE";
     EXPECT_EQ(sink->Events().back().hwnd, popupHandle);

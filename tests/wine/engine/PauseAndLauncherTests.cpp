@@ -30,9 +30,9 @@ using velmora::win32::UniqueKernelHandle;
 namespace schema = velmora::schema;
 namespace wt = velmora::winetest;
 using velmora::winetest::NowMs;
-using velmora::winetest::ScopedStoreText;
 using velmora::winetest::PumpFor;
 using velmora::winetest::PumpUntil;
+using velmora::winetest::ScopedStoreText;
 
 constexpr UINT kHookedMessage = WM_APP + 0x42;
 constexpr wchar_t kEngineExe[] = L"Ospry.exe";
@@ -64,7 +64,7 @@ std::vector<INPUT> PressAndRelease(WORD vk, bool extended = false) {
 
 // A window that records the second parameter of every hooked message it receives.
 class KeystrokeRecorder {
-public:
+  public:
     KeystrokeRecorder(const KeystrokeRecorder&) = delete;  // the window points back at this object
     KeystrokeRecorder& operator=(const KeystrokeRecorder&) = delete;
     KeystrokeRecorder() {
@@ -80,7 +80,7 @@ public:
     HWND Handle() const { return window_.Get(); }
     const std::vector<uint32_t>& Keystrokes() const { return keystrokes_; }
 
-private:
+  private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<KeystrokeRecorder*>(GetWindowLongPtrA(window, GWLP_USERDATA));
         if (message == kHookedMessage && self != nullptr) {
@@ -106,11 +106,12 @@ std::wstring BinaryPath(const wchar_t* file) {
 
 // The library's two functions, from the file beside the test program.
 class HookLibrary {
-public:
+  public:
     HookLibrary() : module_(LoadLibraryW(BinaryPath(L"KTKBDHK.DLL").c_str())) {
         if (module_ == nullptr) return;
         hook_ = reinterpret_cast<Hook>(reinterpret_cast<void*>(GetProcAddress(module_, "HookKeyboard")));
-        unhook_ = reinterpret_cast<Unhook>(reinterpret_cast<void*>(GetProcAddress(module_, "UnhookKeyboard")));
+        unhook_ =
+            reinterpret_cast<Unhook>(reinterpret_cast<void*>(GetProcAddress(module_, "UnhookKeyboard")));
     }
     HookLibrary(const HookLibrary&) = delete;
     HookLibrary& operator=(const HookLibrary&) = delete;
@@ -122,7 +123,7 @@ public:
     void HookKeyboard(HWND window, UINT message) { hook_(window, message); }
     void UnhookKeyboard() { unhook_(); }
 
-private:
+  private:
     using Hook = BOOL(WINAPI*)(HWND, UINT);
     using Unhook = BOOL(WINAPI*)();
     HMODULE module_;
@@ -137,8 +138,10 @@ struct KeystrokeCase {
 };
 
 class KeyboardHookLibraryTest : public ::testing::TestWithParam<KeystrokeCase> {
-protected:
-    void SetUp() override { ASSERT_TRUE(library_.Loaded()) << "KTKBDHK.DLL with both functions beside the test"; }
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(library_.Loaded()) << "KTKBDHK.DLL with both functions beside the test";
+    }
     HookLibrary library_;
 };
 
@@ -167,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardHookLibraryTest,
                                            KeystrokeCase{"RightArrow", VK_RIGHT, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A key held down repeats with the previous-state bit set; keys typed while Alt is held carry the context bit.
+// A key held down repeats with the previous-state bit set; keys typed while Alt is held carry the context
+// bit.
 TEST(KeyboardHookLibrary, RepeatsCarryThePreviousStateAndAltTheContext) {
     HookLibrary library;
     ASSERT_TRUE(library.Loaded());
@@ -274,15 +278,15 @@ TEST(KeyboardAdapters, KeyWithoutNameGivesEmptyText) {
 // class is shared by the whole suite: registered here only when no other test has it, and then taken
 // away again, so that no test meets a class procedure it did not expect.
 class BrowserFrame {
-public:
+  public:
     explicit BrowserFrame(const char* caption) {
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = frameClass_.c_str();
         registered_ = RegisterClassA(&windowClass) != 0;
-        window_.Reset(CreateWindowExA(0, frameClass_.c_str(), caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                      nullptr, windowClass.hInstance, nullptr));
+        window_.Reset(CreateWindowExA(0, frameClass_.c_str(), caption, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                      nullptr, nullptr, windowClass.hInstance, nullptr));
     }
     BrowserFrame(const BrowserFrame&) = delete;
     BrowserFrame& operator=(const BrowserFrame&) = delete;
@@ -292,7 +296,7 @@ public:
     }
     HWND Handle() const { return window_.Get(); }
 
-private:
+  private:
     const std::string frameClass_{velmora::engine::texts::kBrowserFrameClass};
     bool registered_ = false;
     UniqueHwnd window_;
@@ -300,7 +304,7 @@ private:
 
 // The killer's events as one client received them, with their times.
 class EventLog {
-public:
+  public:
     wt::EngineClient::EventHandler Recorder() {
         return [this](DISPID event, const DISPPARAMS&) { events_.push_back({event, NowMs()}); };
     }
@@ -315,7 +319,7 @@ public:
         return PumpUntil([&] { return TimeOf(event, from) >= 0; }, timeoutMs);
     }
 
-private:
+  private:
     struct Event {
         DISPID id;
         double at;
@@ -324,7 +328,7 @@ private:
 };
 
 class OspryPauseAndLauncher : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
     void TearDown() override { CoUninitialize(); }
 };
@@ -364,7 +368,7 @@ namespace standin = velmora::standin::texts;
 // COM-started servers inherit their client's environment under Wine, and the engine this test starts
 // would pass a log variable on to the stand-in: it is cleared while the test runs.
 class RegisteredStandin {
-public:
+  public:
     RegisteredStandin() {
         wchar_t variable[MAX_PATH] = {};
         const DWORD length = GetEnvironmentVariableW(standin::kLogVariable, variable, MAX_PATH);
@@ -377,7 +381,8 @@ public:
         exe_ = folder_ + L"\\" + kStandinExe;
         log_ = folder_ + L"\\" + standin::kLogFileName;
         DeleteFileW(log_.c_str());
-        registered_ = CopyFileW(BinaryPath(kStandinExe).c_str(), exe_.c_str(), FALSE) && Run(exe_, L"/RegServer") == 0;
+        registered_ =
+            CopyFileW(BinaryPath(kStandinExe).c_str(), exe_.c_str(), FALSE) && Run(exe_, L"/RegServer") == 0;
     }
     RegisteredStandin(const RegisteredStandin&) = delete;
     RegisteredStandin& operator=(const RegisteredStandin&) = delete;
@@ -387,18 +392,20 @@ public:
         DeleteFileW(exe_.c_str());
         DeleteFileW(log_.c_str());
         RemoveDirectoryW(folder_.c_str());
-        if (!savedLogVariable_.empty()) SetEnvironmentVariableW(standin::kLogVariable, savedLogVariable_.c_str());
+        if (!savedLogVariable_.empty())
+            SetEnvironmentVariableW(standin::kLogVariable, savedLogVariable_.c_str());
     }
     bool Registered() const { return registered_; }
     std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
-        UniqueKernelHandle file(CreateFileW(log_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                            OPEN_EXISTING, 0, nullptr));
+        UniqueKernelHandle file(CreateFileW(log_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
         if (!file) return lines;
         char buffer[4096];
         DWORD read = 0;
         std::string text;
-        while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) text.append(buffer, read);
+        while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
+            text.append(buffer, read);
         for (size_t start = 0; start < text.size();) {
             const size_t end = text.find("\r\n", start);
             lines.push_back(text.substr(start, end - start));
@@ -415,20 +422,21 @@ public:
             timeoutMs);
     }
 
-private:
+  private:
     static DWORD Run(const std::wstring& exe, const wchar_t* option) {
         std::wstring commandLine = L"\"" + exe + L"\" " + option;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process)) {
+        if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process)) {
             return 1;
         }
         UniqueKernelHandle thread(process.hThread);
         UniqueKernelHandle handle(process.hProcess);
         DWORD code = 1;
-        if (WaitForSingleObject(handle.Get(), 10000) == WAIT_OBJECT_0) GetExitCodeProcess(handle.Get(), &code);
+        if (WaitForSingleObject(handle.Get(), 10000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(handle.Get(), &code);
         return code;
     }
 
@@ -456,8 +464,10 @@ TEST_F(OspryPauseAndLauncher, RunOnlyStartsTheConfigurationManagerWithTheFirstBr
     ASSERT_TRUE(engine && manager);
 
     toolbar.Release();
-    EXPECT_TRUE(standin.WaitForLine(standin::kReleaseConfigLine, 10000)) << "the configuration manager was not closed";
-    EXPECT_EQ(WaitForSingleObject(manager.Get(), 10000), WAIT_OBJECT_0) << "configuration manager still running";
+    EXPECT_TRUE(standin.WaitForLine(standin::kReleaseConfigLine, 10000))
+        << "the configuration manager was not closed";
+    EXPECT_EQ(WaitForSingleObject(manager.Get(), 10000), WAIT_OBJECT_0)
+        << "configuration manager still running";
     EXPECT_EQ(WaitForSingleObject(engine.Get(), 10000), WAIT_OBJECT_0) << "engine still running";
     const auto lines = standin.LogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), started), 1);

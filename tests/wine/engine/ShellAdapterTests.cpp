@@ -19,14 +19,14 @@ using engine::server::Win32HiddenWindowFactory;
 using engine::server::Win32TimerFactory;
 
 class OwnerWindow {
-public:
+  public:
     OwnerWindow() {
         handle_.Reset(CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                                       GetModuleHandleA(nullptr), nullptr));
     }
     WindowHandle Handle() const { return win32::FromHwnd(handle_.Get()); }
 
-private:
+  private:
     win32::UniqueHwnd handle_;
 };
 
@@ -36,7 +36,7 @@ struct TimerCase {
 };
 
 class OspryTimer : public ::testing::TestWithParam<TimerCase> {
-protected:
+  protected:
     WindowHandle Owner() const { return GetParam().ownedByWindow ? owner_.Handle() : 0; }
 
     Win32TimerFactory factory_;

@@ -101,8 +101,7 @@ TEST(Win32MessagePumpTest, DoEventsRunsEveryPendingMessageAndLeavesQuitForTheLoo
     Received() = {};
     auto window = MakeTopLevel("VelmoraPump", "pump");
     ASSERT_TRUE(window);
-    for (UINT i = 1; i <= 3; ++i)
-        PostMessageA(window.Get(), WM_APP, i, 0);
+    for (UINT i = 1; i <= 3; ++i) PostMessageA(window.Get(), WM_APP, i, 0);
     PostQuitMessage(7);
     Win32MessagePump().DoEvents();
     EXPECT_EQ(Received().user, (std::vector<UINT>{1, 2, 3}));
@@ -128,8 +127,7 @@ TEST(Win32MessageBoxTest, ShowsTheTextUnderTheTitleWithAnOkButton) {
                 for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                     char cls[32] = {};
                     GetClassNameA(c, cls, sizeof cls);
-                    if (lstrcmpiA(cls, "Button") == 0)
-                        ++buttons;
+                    if (lstrcmpiA(cls, "Button") == 0) ++buttons;
                 }
                 HWND ok = GetDlgItem(dialog, IDOK);
                 okFound = ok != nullptr;

@@ -69,8 +69,7 @@ TEST_F(RegistryOverWin32, ReadsEveryValueTypeAsItsDataStands) {
         {"ShortDword", REG_DWORD, Bytes({0x01, 0x02}), 0x0201},
         {"Qword", REG_QWORD, Bytes({0x41, 0x42, 0, 0, 0, 0, 0, 0}), "AB"},
     };
-    for (const ReadCase& c : cases)
-        Put(c.name, c.type, c.stored);
+    for (const ReadCase& c : cases) Put(c.name, c.type, c.stored);
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         SettingValue value = "untouched";
@@ -186,8 +185,7 @@ TEST_F(RegistryOverWin32, DeleteRemovesValuesAndKeysAndReportsWhatWasNotThere) {
 
 TEST_F(RegistryOverWin32, LargeValueReadsBackWhole) {
     std::string big(1 << 20, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>(i * 7 + (i >> 11));
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + (i >> 11));
     Put("Big", REG_BINARY, big);
     SettingValue value;
     ASSERT_TRUE(registry_.Read(kRoot, kBase, "Big", value));
@@ -215,8 +213,7 @@ TEST_F(RegistryOverWin32, ValueChangingSizeDuringReadsIsReadWhole) {
             continue;
         }
         const std::string& text = value.AsText();
-        if (text != versions[0] && text != versions[1] && text != versions[2])
-            ++cut;
+        if (text != versions[0] && text != versions[1] && text != versions[2]) ++cut;
     }
     stop = true;
     writer.join();

@@ -17,8 +17,7 @@ inline LONG PutRaw(HKEY root, const std::string& path, const std::string& name, 
                    const std::string& data) {
     HKEY key = nullptr;
     LONG status = RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS)
-        return status;
+    if (status != ERROR_SUCCESS) return status;
     // A non-NUL byte after the data: otherwise the A function counts a terminator the test did not write.
     const std::string guarded = data + '\x01';
     status = RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(guarded.data()),
@@ -29,8 +28,7 @@ inline LONG PutRaw(HKEY root, const std::string& path, const std::string& name, 
 
 inline std::optional<RawRegValue> GetRaw(HKEY root, const std::string& path, const std::string& name) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
     RawRegValue value;
     DWORD size = 0;
     std::optional<RawRegValue> result;
@@ -49,8 +47,7 @@ inline std::optional<RawRegValue> GetRaw(HKEY root, const std::string& path, con
 
 inline bool KeyExists(HKEY root, const std::string& path) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
     RegCloseKey(key);
     return true;
 }

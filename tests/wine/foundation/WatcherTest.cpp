@@ -60,8 +60,7 @@ class WatcherOverWin32 : public ::testing::Test {
         } else {
             RegDeleteKeyValueA(HKEY_CURRENT_USER, kBrowserMain.c_str(), "Start Page");
         }
-        if (!logPath_.empty())
-            DeleteFileA(logPath_.c_str());
+        if (!logPath_.empty()) DeleteFileA(logPath_.c_str());
         EXPECT_TRUE(box_.shown.empty()) << box_.shown.front().first;
     }
 

@@ -16,9 +16,10 @@ using com::MemberKind;
 enum : DISPID { kDispConfigInstance = 1, kDispReleaseConfig = 2 };
 
 class ConfigControl final : public com::DispatchObject {
-public:
+  public:
     // No type library: the engine calls these members by name.
-    explicit ConfigControl(StandinState& state) : DispatchObject(IID_IDispatch, nullptr, "Osprycon"), state_(state) {
+    explicit ConfigControl(StandinState& state)
+        : DispatchObject(IID_IDispatch, nullptr, "Osprycon"), state_(state) {
         SetMembers({
             {texts::kConfigInstance, kDispConfigInstance, MemberKind::Method, 1,
              [this](const DispatchArgs& a, DispatchResult&) { ConfigInstance(a.Long(0)); }},
@@ -27,7 +28,7 @@ public:
         });
     }
 
-private:
+  private:
     void ConfigInstance(LONG showType);
     void ReleaseConfig();
     void ConnectEngine();
@@ -44,7 +45,8 @@ void ConfigControl::ConfigInstance(LONG showType) {
 // As the real configuration manager's settings window does when it is created.
 void ConfigControl::ConnectEngine() {
     auto engine = std::make_unique<winetest::EngineClient>();
-    if (SUCCEEDED(engine->Connect(state_.window, winetest::kConfigManagerClient))) state_.engine = std::move(engine);
+    if (SUCCEEDED(engine->Connect(state_.window, winetest::kConfigManagerClient)))
+        state_.engine = std::move(engine);
 }
 
 void ConfigControl::ReleaseConfig() {
@@ -58,6 +60,8 @@ void ConfigControl::ReleaseConfig() {
 
 }  // namespace
 
-IDispatch* NewConfigControl(StandinState& state) { return new ConfigControl(state); }
+IDispatch* NewConfigControl(StandinState& state) {
+    return new ConfigControl(state);
+}
 
 }  // namespace velmora::standin

@@ -17,7 +17,7 @@ using velmora::win32::UniqueHwnd;
 using velmora::win32::UniqueKernelHandle;
 
 class ClassFactory final : public IClassFactory {
-public:
+  public:
     explicit ClassFactory(StandinState& state) : state_(state) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -43,7 +43,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
-private:
+  private:
     StandinState& state_;
 };
 
@@ -54,8 +54,8 @@ bool SetDefaultValue(HKEY parent, const std::wstring& subKey, const std::wstring
         return false;
     }
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
-           ERROR_SUCCESS;
+    return RegSetValueExW(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          bytes) == ERROR_SUCCESS;
 }
 
 std::wstring ExePath() {

@@ -38,8 +38,9 @@ ComPtr<IDispatch> Variant::ToDispatch() const {
 // The event sink: every DISPID goes to its subscription, whichever member it names; the shared plumbing
 // answers the rest of IDispatch and IUnknown, the event interface included.
 class EventSubscription::Sink final : public com::DispatchObject {
-public:
-    Sink(EventSubscription& owner, const IID& eventIid) : DispatchObject(eventIid, nullptr, ""), owner_(&owner) {}
+  public:
+    Sink(EventSubscription& owner, const IID& eventIid)
+        : DispatchObject(eventIid, nullptr, ""), owner_(&owner) {}
 
     void Detach() { owner_ = nullptr; }
 
@@ -51,7 +52,7 @@ public:
         return owner_ != nullptr ? owner_->Deliver(id, params != nullptr ? *params : kNoArguments) : S_OK;
     }
 
-private:
+  private:
     EventSubscription* owner_;
 };
 
@@ -117,7 +118,8 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
         if (done()) return true;
         const double left = end - NowMs();
         if (left <= 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min(left, 20.0)) + 1, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min(left, 20.0)) + 1,
+                                  QS_ALLINPUT);
     }
 }
 

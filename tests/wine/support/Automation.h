@@ -22,7 +22,7 @@ using Microsoft::WRL::ComPtr;
 
 // Owns one VARIANT.
 class Variant {
-public:
+  public:
     Variant() { VariantInit(&value_); }
     // A copy of an argument, by-reference values resolved.
     explicit Variant(const VARIANT& source) {
@@ -45,7 +45,7 @@ public:
     // The object it holds, or null.
     ComPtr<IDispatch> ToDispatch() const;
 
-private:
+  private:
     VARIANT value_;
 };
 
@@ -53,7 +53,7 @@ private:
 // Subscribe() advises the source's connection point for eventIid (its first one when none is named);
 // Unsubscribe() (or the destructor) ends it.
 class EventSubscription {
-public:
+  public:
     using Handler = std::function<void(DISPID event, const DISPPARAMS& params)>;
 
     explicit EventSubscription(Handler handler);
@@ -68,7 +68,7 @@ public:
     // From now on every event call fails, as it does for a client that has gone.
     void FailAllCalls() { failing_ = true; }
 
-private:
+  private:
     class Sink;
     HRESULT Deliver(DISPID event, const DISPPARAMS& params);
 

@@ -16,26 +16,34 @@ constexpr wchar_t kRelease[] = L"Release";
 constexpr wchar_t kConfigStatus[] = L"ConfigStatus";
 }  // namespace
 
-LONG HandleArg(HWND window) { return static_cast<LONG>(reinterpret_cast<intptr_t>(window)); }
+LONG HandleArg(HWND window) {
+    return static_cast<LONG>(reinterpret_cast<intptr_t>(window));
+}
 
-std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Wide(std::string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
 
 EngineClient::EngineClient(EventHandler handler)
     : subscribe_(static_cast<bool>(handler)), events_(std::move(handler)) {}
 
-EngineClient::~EngineClient() { events_.Unsubscribe(); }
+EngineClient::~EngineClient() {
+    events_.Unsubscribe();
+}
 
 HRESULT EngineClient::CreateController() {
     HRESULT hr = S_OK;
-    controller_ = com::CreateByProgId(Wide(engine::texts::kProgIdPopupController).c_str(), CLSCTX_LOCAL_SERVER, &hr);
+    controller_ =
+        com::CreateByProgId(Wide(engine::texts::kProgIdPopupController).c_str(), CLSCTX_LOCAL_SERVER, &hr);
     return hr;
 }
 
 HRESULT EngineClient::Instance(LONG hwnd, LONG type, int32_t* typeAfter, EXCEPINFO* error) {
     int32_t typeArgument = type;
     Variant popup;
-    const HRESULT hr = InvokeByName(controller_.Get(), kPopupInstance, DISPATCH_METHOD,
-                                    {LongValue(hwnd), LongValue(0), LongReference(&typeArgument)}, popup.Put(), error);
+    const HRESULT hr =
+        InvokeByName(controller_.Get(), kPopupInstance, DISPATCH_METHOD,
+                     {LongValue(hwnd), LongValue(0), LongReference(&typeArgument)}, popup.Put(), error);
     if (typeAfter != nullptr) *typeAfter = typeArgument;
     if (SUCCEEDED(hr)) popup_ = popup.ToDispatch();
     return hr;
@@ -43,8 +51,9 @@ HRESULT EngineClient::Instance(LONG hwnd, LONG type, int32_t* typeAfter, EXCEPIN
 
 HRESULT EngineClient::Release(LONG hwnd, LONG type, int32_t* typeAfter) {
     int32_t typeArgument = type;
-    const HRESULT hr = InvokeByName(controller_.Get(), kRelease, DISPATCH_METHOD,
-                                    {LongValue(hwnd), LongValue(0), LongReference(&typeArgument)}, nullptr, nullptr);
+    const HRESULT hr =
+        InvokeByName(controller_.Get(), kRelease, DISPATCH_METHOD,
+                     {LongValue(hwnd), LongValue(0), LongReference(&typeArgument)}, nullptr, nullptr);
     if (typeAfter != nullptr) *typeAfter = typeArgument;
     return hr;
 }
@@ -83,7 +92,8 @@ std::wstring EngineClient::TextProperty(const wchar_t* name) {
 bool EngineClient::ConfigStatus() {
     Variant status;
     LONG value = 0;
-    return SUCCEEDED(InvokeByName(controller_.Get(), kConfigStatus, DISPATCH_PROPERTYGET, {}, status.Put(), nullptr)) &&
+    return SUCCEEDED(InvokeByName(controller_.Get(), kConfigStatus, DISPATCH_PROPERTYGET, {}, status.Put(),
+                                  nullptr)) &&
            status.ToLong(value) && value != 0;
 }
 

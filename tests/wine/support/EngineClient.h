@@ -14,7 +14,7 @@ enum EngineEvent : DISPID { kEventKilled = 1, kEventStarted, kEventStopped, kEve
 enum KillerStatus : LONG { kStatusStarted = 1, kStatusStopped, kStatusPaused };
 
 class EngineClient {
-public:
+  public:
     using EventHandler = EventSubscription::Handler;
 
     // Events of the Popup go to the handler, when one is given.
@@ -37,14 +37,15 @@ public:
 
     // One call at a time, for tests of the controller itself.
     HRESULT CreateController();
-    // PopupInstance: keeps the Popup a successful call returns (null when it is no object); nType as the engine left it, and its error, when asked.
+    // PopupInstance: keeps the Popup a successful call returns (null when it is no object); nType as the
+    // engine left it, and its error, when asked.
     HRESULT Instance(LONG hwnd, LONG type, int32_t* typeAfter = nullptr, EXCEPINFO* error = nullptr);
     HRESULT Release(LONG hwnd, LONG type, int32_t* typeAfter = nullptr);
     IDispatch* Controller() const { return controller_.Get(); }
     IDispatch* Popup() const { return popup_.Get(); }
     void Drop();
 
-private:
+  private:
     bool subscribe_;
     EventSubscription events_;
     HWND window_ = nullptr;

@@ -9,20 +9,22 @@ namespace velmora::winetest {
 bool WriteStoreText(std::string_view keyPath, std::string_view name, std::string_view value) {
     win32::UniqueHKey key;
     const std::string path(keyPath);
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(), nullptr) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(),
+                        nullptr) != ERROR_SUCCESS) {
         return false;
     }
     const std::string valueName(name);
     const std::string text(value);
-    return RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    return RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
 std::optional<std::string> ReadStoreText(std::string_view keyPath, std::string_view name) {
     win32::UniqueHKey key;
     const std::string path(keyPath);
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return std::nullopt;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
+        return std::nullopt;
     const std::string valueName(name);
     DWORD type = 0;
     DWORD bytes = 0;

@@ -16,13 +16,13 @@ void DeleteStoreValue(std::string_view keyPath, std::string_view name);
 
 // Sets one value (or removes it, for no text) and restores what was there when it goes out of scope.
 class ScopedStoreText {
-public:
+  public:
     ScopedStoreText(std::string_view keyPath, std::string_view name, std::optional<std::string_view> value);
     ScopedStoreText(const ScopedStoreText&) = delete;
     ScopedStoreText& operator=(const ScopedStoreText&) = delete;
     ~ScopedStoreText();
 
-private:
+  private:
     std::string keyPath_;
     std::string name_;
     std::optional<std::string> saved_;

@@ -23,8 +23,7 @@ class Win32TextLog final : public TextLogStream {
         while (left > 0) {
             DWORD chunk = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
             DWORD written = 0;
-            if (!WriteFile(file_.Get(), data, chunk, &written, nullptr) || written == 0)
-                return false;
+            if (!WriteFile(file_.Get(), data, chunk, &written, nullptr) || written == 0) return false;
             data += written;
             left -= written;
         }
@@ -42,16 +41,13 @@ std::string Win32FileSystem::ExeFolder() {
     std::vector<char> buffer(MAX_PATH + 1);
     for (;;) {
         DWORD chars = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (chars == 0)
-            return {};
+        if (chars == 0) return {};
         if (chars < buffer.size()) {
             std::string path(buffer.data(), chars);
             size_t slash = path.find_last_of("\\/");
-            if (slash == std::string::npos)
-                return {};
+            if (slash == std::string::npos) return {};
             path.resize(slash);
-            while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
-                path.pop_back();
+            while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
             return path;
         }
         buffer.resize(buffer.size() * 2);
@@ -62,8 +58,7 @@ std::unique_ptr<TextLogStream> Win32FileSystem::CreateLog(const std::string& pat
     // Shared for reading and writing: the configuration manager reads the log while the engine holds it.
     UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     return std::make_unique<Win32TextLog>(std::move(file));
 }
 

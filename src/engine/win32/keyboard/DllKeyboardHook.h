@@ -10,7 +10,7 @@
 namespace velmora::engine::win32 {
 
 class DllKeyboardHook final : public KeyboardHook {
-public:
+  public:
     // The library is found by file name, as LoadLibrary searches; the engine uses KTKBDHK.DLL.
     explicit DllKeyboardHook(std::string libraryFile = std::string(texts::kHookLibrary))
         : libraryFile_(std::move(libraryFile)) {}
@@ -22,7 +22,7 @@ public:
     void HookKeyboard(WindowHandle window, uint32_t message) override;
     void UnhookKeyboard() override;
 
-private:
+  private:
     using HookFunction = BOOL(WINAPI*)(HWND, UINT);
     using UnhookFunction = BOOL(WINAPI*)();
 

@@ -8,11 +8,11 @@
 namespace velmora::engine::win32 {
 
 class Win32Keyboard final : public Keyboard {
-public:
+  public:
     bool RefreshKeyboardState() override;
     std::string KeyName(int32_t keystroke, size_t maxChars) override;
 
-private:
+  private:
     std::array<unsigned char, 256> state_{};
 };
 

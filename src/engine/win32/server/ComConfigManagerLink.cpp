@@ -12,7 +12,7 @@ namespace velmora::engine::server {
 namespace {
 
 class ComConfigManagerObject final : public ConfigManagerObject {
-public:
+  public:
     explicit ComConfigManagerObject(Microsoft::WRL::ComPtr<IDispatch> object) : object_(std::move(object)) {}
 
     void ConfigInstance(int32_t& nShowType) override {
@@ -27,7 +27,7 @@ public:
                            texts::kSourceConfigManager);
     }
 
-private:
+  private:
     Microsoft::WRL::ComPtr<IDispatch> object_;
 };
 

@@ -6,7 +6,7 @@
 namespace velmora::engine::server {
 
 class ComConfigManagerLink final : public ConfigManagerLink {
-public:
+  public:
     std::unique_ptr<ConfigManagerObject> Create() override;
 };
 

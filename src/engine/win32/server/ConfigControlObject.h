@@ -8,10 +8,10 @@ namespace velmora::engine::server {
 class ServerContext;
 
 class ConfigControlObject final : public com::DispatchObject {
-public:
+  public:
     static Microsoft::WRL::ComPtr<ConfigControlObject> Create(ServerContext& context);
 
-private:
+  private:
     explicit ConfigControlObject(ServerContext& context);
 
     com::DispatchTable Members();

@@ -15,13 +15,13 @@ using ServerKeyboard = win32::Win32Keyboard;
 using ServerKeyboardHook = win32::DllKeyboardHook;
 #else
 class ServerKeyboard final : public Keyboard {
-public:
+  public:
     bool RefreshKeyboardState() override { return false; }
     std::string KeyName(int32_t, size_t) override { return {}; }
 };
 
 class ServerKeyboardHook final : public KeyboardHook {
-public:
+  public:
     void HookKeyboard(WindowHandle, uint32_t) override {}
     void UnhookKeyboard() override {}
 };

@@ -8,10 +8,10 @@ namespace velmora::engine::server {
 class ServerContext;
 
 class PopupControllerObject final : public com::DispatchObject {
-public:
+  public:
     static Microsoft::WRL::ComPtr<PopupControllerObject> Create(ServerContext& context);
 
-private:
+  private:
     explicit PopupControllerObject(ServerContext& context);
 
     com::DispatchTable Members();

@@ -16,7 +16,7 @@ class ServerContext;
 class PopupObject final : public com::DispatchObject,
                           public com::SingleConnectionPointContainer,
                           public PopupEvents {
-public:
+  public:
     static Microsoft::WRL::ComPtr<PopupObject> Create(ServerContext& context, std::shared_ptr<Popup> core);
 
     // One identity and one count for both COM faces.
@@ -35,7 +35,7 @@ public:
     void Paused() override;
     void Reset() override;
 
-private:
+  private:
     PopupObject(ServerContext& context, std::shared_ptr<Popup> core);
     ~PopupObject() override;
 

@@ -15,7 +15,7 @@ namespace velmora::engine::server {
 class PopupObject;
 
 class ServerContext {
-public:
+  public:
     ServerContext(Engine& engine, Microsoft::WRL::ComPtr<ITypeLib> library);
     ServerContext(const ServerContext&) = delete;
     ServerContext& operator=(const ServerContext&) = delete;
@@ -30,7 +30,7 @@ public:
     // Drops the kept object once the engine no longer holds its core.
     void ForgetReleasedKiller();
 
-private:
+  private:
     Engine& engine_;
     Microsoft::WRL::ComPtr<ITypeLib> library_;
     Microsoft::WRL::ComPtr<PopupObject> popupObject_;

@@ -7,7 +7,7 @@
 namespace velmora::engine::server {
 
 class Win32HiddenWindow final : public HiddenWindow {
-public:
+  public:
     explicit Win32HiddenWindow(MessageHandler handler);
     Win32HiddenWindow(const Win32HiddenWindow&) = delete;
     Win32HiddenWindow& operator=(const Win32HiddenWindow&) = delete;
@@ -16,7 +16,7 @@ public:
     bool Created() const { return static_cast<bool>(window_); }
     WindowHandle Handle() const override;
 
-private:
+  private:
     static LRESULT CALLBACK EngineProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     MessageHandler handler_;
@@ -25,7 +25,7 @@ private:
 };
 
 class Win32HiddenWindowFactory final : public HiddenWindowFactory {
-public:
+  public:
     // Null when the window cannot be created.
     std::unique_ptr<HiddenWindow> Create(HiddenWindow::MessageHandler handler) override;
 };

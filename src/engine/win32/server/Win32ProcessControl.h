@@ -8,14 +8,14 @@
 namespace velmora::engine::server {
 
 class Win32ProcessControl final : public ProcessControl {
-public:
+  public:
     // revokeClassObjects runs before the process exits.
     explicit Win32ProcessControl(std::function<void()> revokeClassObjects)
         : revokeClassObjects_(std::move(revokeClassObjects)) {}
 
     [[noreturn]] void EndProcess() override;
 
-private:
+  private:
     std::function<void()> revokeClassObjects_;
 };
 

@@ -7,7 +7,7 @@
 namespace velmora::engine::server {
 
 class Win32Timer final : public Timer {
-public:
+  public:
     Win32Timer() = default;
     Win32Timer(const Win32Timer&) = delete;
     Win32Timer& operator=(const Win32Timer&) = delete;
@@ -19,7 +19,7 @@ public:
     void StopTimer() override;
     void SetFiredHandler(FiredHandler handler) override { handler_ = std::move(handler); }
 
-private:
+  private:
     static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
     void Fire();
 
@@ -30,7 +30,7 @@ private:
 };
 
 class Win32TimerFactory final : public TimerFactory {
-public:
+  public:
     std::unique_ptr<Timer> CreateTimer() override { return std::make_unique<Win32Timer>(); }
 };
 

@@ -22,7 +22,7 @@ AutomationError ToAutomationError(HRESULT hr, const EXCEPINFO& info, std::string
 
 // Owns the strings of one EXCEPINFO.
 class ExcepInfo {
-public:
+  public:
     ExcepInfo() : info_{} {}
     ExcepInfo(const ExcepInfo&) = delete;
     ExcepInfo& operator=(const ExcepInfo&) = delete;
@@ -31,7 +31,7 @@ public:
     EXCEPINFO* Get() { return &info_; }
     const EXCEPINFO& operator*() const { return info_; }
 
-private:
+  private:
     EXCEPINFO info_;
 };
 

@@ -8,7 +8,7 @@
 namespace velmora::com {
 
 class ClassFactory final : public IClassFactory {
-public:
+  public:
     // Creates a new object and queries it for iid.
     using Creator = std::function<HRESULT(REFIID iid, void** object)>;
 
@@ -23,7 +23,7 @@ public:
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
     STDMETHODIMP LockServer(BOOL lock) override;
 
-private:
+  private:
     ~ClassFactory() = default;
 
     ULONG references_ = 1;

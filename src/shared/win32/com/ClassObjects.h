@@ -7,7 +7,7 @@
 namespace velmora::com {
 
 class ClassObjects {
-public:
+  public:
     ClassObjects() = default;
     ClassObjects(const ClassObjects&) = delete;
     ClassObjects& operator=(const ClassObjects&) = delete;
@@ -17,7 +17,7 @@ public:
     HRESULT Register(REFCLSID clsid, IUnknown* factory);
     void RevokeAll();
 
-private:
+  private:
     std::vector<DWORD> cookies_;
 };
 

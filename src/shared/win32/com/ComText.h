@@ -15,7 +15,7 @@ std::wstring ToWide(std::string_view text);
 
 // Owns one BSTR.
 class Bstr {
-public:
+  public:
     Bstr() = default;
     explicit Bstr(std::string_view text);
     explicit Bstr(const wchar_t* text) : value_(SysAllocString(text)) {}
@@ -28,13 +28,13 @@ public:
     BSTR Detach();
     BSTR* Put();
 
-private:
+  private:
     BSTR value_ = nullptr;
 };
 
 // Owns one VARIANT.
 class Variant {
-public:
+  public:
     Variant() { VariantInit(&value_); }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
@@ -43,7 +43,7 @@ public:
     VARIANT* Get() { return &value_; }
     const VARIANT& operator*() const { return value_; }
 
-private:
+  private:
     VARIANT value_;
 };
 

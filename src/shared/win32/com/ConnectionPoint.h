@@ -13,7 +13,7 @@
 namespace velmora::com {
 
 class ConnectionPoint final : public IConnectionPoint {
-public:
+  public:
     // owner is the container object that holds this point.
     ConnectionPoint(IConnectionPointContainer& owner, REFIID eventIid);
     ConnectionPoint(const ConnectionPoint&) = delete;
@@ -34,7 +34,7 @@ public:
     // that has gone, say) does not keep the others from their call.
     void Fire(DISPID id, std::vector<VARIANT>& arguments);
 
-private:
+  private:
     struct Connection {
         DWORD cookie;
         Microsoft::WRL::ComPtr<IDispatch> sink;

@@ -11,17 +11,17 @@
 namespace velmora::com {
 
 class SingleConnectionPointContainer : public IConnectionPointContainer {
-public:
+  public:
     STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** points) override;
     STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
 
-protected:
+  protected:
     explicit SingleConnectionPointContainer(REFIID eventIid) : point_(*this, eventIid) {}
     virtual ~SingleConnectionPointContainer() = default;
 
     ConnectionPoint& Point() { return point_; }
 
-private:
+  private:
     ConnectionPoint point_;
 };
 

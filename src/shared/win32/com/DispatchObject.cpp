@@ -67,7 +67,8 @@ STDMETHODIMP DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DIS
     const bool isPut = member->kind == MemberKind::PropertyPut;
     const UINT expectedNamed = isPut ? 1 : 0;
     if (params->cNamedArgs != expectedNamed) return isPut ? DISP_E_PARAMNOTOPTIONAL : DISP_E_NONAMEDARGS;
-    if (isPut && (params->rgdispidNamedArgs == nullptr || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)) {
+    if (isPut &&
+        (params->rgdispidNamedArgs == nullptr || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)) {
         return DISP_E_PARAMNOTFOUND;
     }
     if (params->cArgs != member->argumentCount) return DISP_E_BADPARAMCOUNT;

@@ -15,7 +15,7 @@
 namespace velmora::com {
 
 class DispatchObject : public IDispatch {
-public:
+  public:
     DispatchObject(const DispatchObject&) = delete;
     DispatchObject& operator=(const DispatchObject&) = delete;
 
@@ -32,7 +32,7 @@ public:
     STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* excepInfo, UINT* argError) override;
 
-protected:
+  protected:
     // dispatchIid is the dispinterface the object implements; errors without a source name errorSource.
     DispatchObject(REFIID dispatchIid, Microsoft::WRL::ComPtr<ITypeInfo> typeInfo, std::string errorSource);
     virtual ~DispatchObject() = default;
@@ -41,7 +41,7 @@ protected:
     // A further interface of the derived object, not yet AddRef'ed; null when it has none.
     virtual IUnknown* FindInterface(REFIID iid) { return nullptr; }
 
-private:
+  private:
     HRESULT InvokeMember(const DispatchMember& member, DISPPARAMS& params, VARIANT* result,
                          EXCEPINFO* excepInfo, UINT* argError);
 

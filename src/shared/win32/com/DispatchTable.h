@@ -23,7 +23,7 @@ struct DispatchFault {
 // The positional arguments of one Invoke, in declared order (DISPPARAMS holds them reversed).
 // By-reference arguments are read through their reference; values are converted as automation converts.
 class DispatchArgs {
-public:
+  public:
     explicit DispatchArgs(const DISPPARAMS& params) : params_(params) {}
 
     UINT Count() const { return params_.cArgs; }
@@ -36,7 +36,7 @@ public:
     // on an argument passed by value.
     void StoreLong(UINT index, int32_t value) const;
 
-private:
+  private:
     VARIANT& At(UINT index) const;
     // The argument with one level of VT_BYREF|VT_VARIANT taken away.
     const VARIANT& Value(UINT index) const;
@@ -47,7 +47,7 @@ private:
 
 // The result of one Invoke; the caller may not want one.
 class DispatchResult {
-public:
+  public:
     explicit DispatchResult(VARIANT* result) : result_(result) {}
 
     void SetLong(int32_t value);
@@ -55,7 +55,7 @@ public:
     void SetString(const std::string& value);
     void SetObject(IDispatch* value);
 
-private:
+  private:
     VARIANT* result_;
 };
 

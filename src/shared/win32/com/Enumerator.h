@@ -14,7 +14,7 @@ namespace velmora::com {
 // Policy: static void Copy(Item& to, const Item& from) takes a reference; static void Clear(Item&) drops it.
 template <typename IEnum, typename Item, typename Policy>
 class Enumerator final : public IEnum {
-public:
+  public:
     explicit Enumerator(const std::vector<Item>& items, size_t position = 0) : position_(position) {
         items_.resize(items.size());
         for (size_t i = 0; i < items.size(); ++i) Policy::Copy(items_[i], items[i]);
@@ -63,7 +63,7 @@ public:
         return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
     }
 
-private:
+  private:
     ~Enumerator() {
         for (Item& item : items_) Policy::Clear(item);
     }

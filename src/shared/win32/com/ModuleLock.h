@@ -5,7 +5,7 @@
 namespace velmora::com {
 
 class ModuleLock {
-public:
+  public:
     using ZeroHandler = std::function<void()>;
 
     // The handler runs each time the count falls back to zero.
@@ -17,7 +17,7 @@ public:
 
 // Holds one lock for the life of an object.
 class ScopedModuleLock {
-public:
+  public:
     ScopedModuleLock() { ModuleLock::Lock(); }
     ScopedModuleLock(const ScopedModuleLock&) = delete;
     ScopedModuleLock& operator=(const ScopedModuleLock&) = delete;
