@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "EngineClient.h"
+#include "Programs.h"
 #include "IdleClass.h"
 #include "StoreText.h"
 #include "engine/EngineTexts.h"
@@ -189,17 +190,12 @@ BOOL CALLBACK CloseThreadWindow(HWND window, LPARAM) {
 // gives run.sh time to do the same from the Linux side.
 void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const char* label, bool connect) {
     const std::wstring exe = wt::ExeFolder() + kEmptyWindowExe;
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &started)) {
+    std::optional<wt::StartedProgram> started = wt::StartProgram(exe, arguments);
+    if (!started) {
         Say("memory: cannot start %ls", kEmptyWindowExe);
         return;
     }
-    UniqueKernelHandle process(started.hProcess);
-    UniqueKernelHandle thread(started.hThread);
+    const UniqueKernelHandle& process = started->process;
     WaitForInputIdle(process.Get(), 5000);
     wt::PumpFor(1000);
     // Connected like the engine's clients, when the baseline serves a class.
@@ -220,7 +216,7 @@ void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const c
     wt::PumpFor(1500);  // run.sh samples both processes now
     if (factory) factory->LockServer(FALSE);
     factory.Reset();
-    EnumThreadWindows(started.dwThreadId, CloseThreadWindow, 0);
+    EnumThreadWindows(started->threadId, CloseThreadWindow, 0);
     if (WaitForSingleObject(process.Get(), 5000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 1);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EngineClient.h"
+#include "Programs.h"
 #include "DemoFrames.h"
 #include "DemoOutput.h"
 #include "DemoTexts.h"
@@ -43,16 +44,8 @@ void PrintEvent(DISPID event, const DISPPARAMS& params) {
 }
 
 std::string ReadWholeFile(const std::wstring& path) {
-    win32::UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                               nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return "(cannot open the log: error " + std::to_string(GetLastError()) + ")\n";
-    std::string text;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        text.append(buffer, read);
-    return text;
+    if (auto text = winetest::ReadSharedFile(path)) return *text;
+    return "(cannot open the log: error " + std::to_string(GetLastError()) + ")\n";
 }
 
 class Demo {

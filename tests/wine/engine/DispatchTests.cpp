@@ -28,7 +28,7 @@ TEST_F(OspryDispatch, PropertiesKeepWhatIsPutConvertedToTheirType) {
     };
     for (const PutCase& c : cases) {
         com::Bstr text(com::ToAnsi(c.text, wcslen(c.text)));
-        EXPECT_EQ(Put(client.Popup(), c.property, Text(text.Get())), S_OK) << c.expected;
+        EXPECT_EQ(Put(client.Popup(), c.property, com::TextValue(text.Get())), S_OK) << c.expected;
         com::Variant value;
         ASSERT_EQ(Invoke(client.Popup(), c.property, DISPATCH_PROPERTYGET, {}, value.Get()).hr, S_OK);
         ASSERT_EQ(VariantChangeType(value.Get(), value.Get(), VARIANT_ALPHABOOL, VT_BSTR), S_OK);
@@ -63,7 +63,7 @@ TEST_F(OspryDispatch, MisuseGetsTheStandardDispatchErrors) {
     for (const FailureCase& c : cases) {
         std::vector<VARIANT> args;
         if (c.flags == DISPATCH_PROPERTYPUT || c.expected == DISP_E_BADPARAMCOUNT)
-            args.push_back(Text(notANumber.Get()));
+            args.push_back(com::TextValue(notANumber.Get()));
         EXPECT_EQ(Invoke(client.Popup(), c.member, c.flags, args).hr, c.expected) << c.what;
     }
     VARIANT tooLarge;
@@ -79,9 +79,10 @@ TEST_F(OspryDispatch, BeforeNavigate2TakesAnyUrlVariantAndAnswersInEveryStatus) 
     ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
     com::Bstr last("http://last.example/");
     VARIANT url = com::LongValue(42);  // any automation value converts to text
-    EXPECT_EQ(Call(client.Popup(), L"BeforeNavigate2",
-                   {url, Bool(false), com::LongValue(1), com::LongValue(0), Text(last.Get())}),
-              S_OK);
+    EXPECT_EQ(
+        Call(client.Popup(), L"BeforeNavigate2",
+             {url, com::BoolValue(false), com::LongValue(1), com::LongValue(0), com::TextValue(last.Get())}),
+        S_OK);
     EXPECT_EQ(client.Status(), kStatusStopped);
 }
 

@@ -57,22 +57,6 @@ std::string GetText(IDispatch* object, const wchar_t* name) {
     return Get(object, name, {}, VT_BSTR, value) ? com::ToAnsi(V_BSTR(value.Get())) : std::string();
 }
 
-VARIANT Text(BSTR value) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = value;
-    return v;
-}
-
-VARIANT Bool(bool value) {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BOOL;
-    V_BOOL(&v) = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
-}
-
 // --- windows and messages --------------------------------------------------------------------------
 
 namespace {
@@ -207,16 +191,7 @@ void EventSink::Receive(DISPID id, const DISPPARAMS& params) {
 }
 
 std::string ReadSharedFile(const std::wstring& path) {
-    win32::UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return "<cannot open>";
-    std::string content;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        content.append(buffer, read);
-    return content;
+    return winetest::ReadSharedFile(path).value_or("<cannot open>");
 }
 
 }  // namespace velmora::enginetest

@@ -15,6 +15,7 @@
 
 #include "Automation.h"
 #include "EngineClient.h"
+#include "Programs.h"
 #include "StoreText.h"
 #include "shared/win32/Handles.h"
 #include "shared/win32/com/AutomationFault.h"
@@ -69,9 +70,6 @@ HRESULT Put(IDispatch* object, const wchar_t* name, VARIANT value);
 LONG GetLong(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {});
 bool GetBool(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args = {});
 std::string GetText(IDispatch* object, const wchar_t* name);
-
-VARIANT Text(BSTR value);
-VARIANT Bool(bool value);
 
 // --- windows and messages --------------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EngineClient.h"
+#include "Programs.h"
 #include "StandinTexts.h"
 #include "StoreText.h"
 #include "engine/EngineTexts.h"
@@ -398,14 +399,7 @@ class RegisteredStandin {
     bool Registered() const { return registered_; }
     std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
-        UniqueKernelHandle file(CreateFileW(log_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!file) return lines;
-        char buffer[4096];
-        DWORD read = 0;
-        std::string text;
-        while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
-            text.append(buffer, read);
+        const std::string text = wt::ReadSharedFile(log_).value_or("");
         for (size_t start = 0; start < text.size();) {
             const size_t end = text.find("\r\n", start);
             lines.push_back(text.substr(start, end - start));
@@ -424,20 +418,7 @@ class RegisteredStandin {
 
   private:
     static DWORD Run(const std::wstring& exe, const wchar_t* option) {
-        std::wstring commandLine = L"\"" + exe + L"\" " + option;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process)) {
-            return 1;
-        }
-        UniqueKernelHandle thread(process.hThread);
-        UniqueKernelHandle handle(process.hProcess);
-        DWORD code = 1;
-        if (WaitForSingleObject(handle.Get(), 10000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(handle.Get(), &code);
-        return code;
+        return velmora::winetest::RunProgram(exe, option, 10000, 1);
     }
 
     std::wstring folder_;

@@ -92,20 +92,7 @@ int RunEngine(const std::wstring& arguments) {
     std::wstring exe(self);
     exe.resize(exe.find_last_of(L'\\') + 1);
     exe += kEngineExe;
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return -1;
-    }
-    win32::UniqueKernelHandle processHandle(process.hProcess);
-    win32::UniqueKernelHandle threadHandle(process.hThread);
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(processHandle.Get(), 30000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(processHandle.Get(), &code);
-    return static_cast<int>(code);
+    return static_cast<int>(winetest::RunProgram(exe, arguments, 30000, static_cast<DWORD>(-1)));
 }
 
 bool ProgIdRegistered(const wchar_t* progId) {

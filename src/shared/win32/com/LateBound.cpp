@@ -62,4 +62,20 @@ VARIANT ObjectValue(IDispatch* value) {
     return v;
 }
 
+VARIANT TextValue(BSTR value) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BSTR;
+    V_BSTR(&v) = value;
+    return v;
+}
+
+VARIANT BoolValue(bool value) {
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
 }  // namespace velmora::com

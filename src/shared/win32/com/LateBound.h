@@ -29,5 +29,7 @@ void InvokeOrThrow(IDispatch* object, const wchar_t* name, WORD flags, std::vect
 VARIANT LongValue(int32_t value);
 VARIANT LongReference(int32_t* value);
 VARIANT ObjectValue(IDispatch* value);
+VARIANT TextValue(BSTR value);
+VARIANT BoolValue(bool value);
 
 }  // namespace velmora::com
