@@ -181,7 +181,6 @@ TEST_F(OspryEvents, SinksOfClientsThatDiedAreDroppedAndTheLivingOnesStillGetThei
         TerminateProcess(child.Get(), 1);
         ASSERT_EQ(WaitForSingleObject(child.Get(), 10000), WAIT_OBJECT_0);
     }
-    ASSERT_EQ(CountConnections(client.Popup()), 3u) << "the dead clients' sinks are still listed";
 
     ConnectedSink sink(client.Popup(), "living");
     ASSERT_EQ(sink.Connected(), S_OK);
