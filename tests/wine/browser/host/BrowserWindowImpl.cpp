@@ -201,7 +201,8 @@ void BrowserWindowImpl::LoadBand() {
         bandResult_ = hr;
         wchar_t code[16];
         wsprintfW(code, L" (0x%08lX)", static_cast<unsigned long>(hr));
-        ShowStatus(std::wstring(texts::kBandMissing) + options_.bandProgId + code);
+        bandNote_ = std::wstring(texts::kBandMissing) + options_.bandProgId + code;
+        ShowStatus(bandNote_);
         Layout();
         return;
     }
@@ -348,7 +349,8 @@ void BrowserWindowImpl::LoadPending() {
     ++completed_;
     ++settled_;
     if (closing_) return;
-    ShowStatus(texts::kDone);
+    ShowStatus(bandNote_.empty() ? std::wstring(texts::kDone)
+                                 : std::wstring(texts::kDone) + L" - " + bandNote_);
     for (const PopupRequest& popup : current->popups) OpenPopup(popup);
 }
 

@@ -95,6 +95,7 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     ComPtr<IUnknown> band_;
     ComPtr<IInputObject> inputObject_;
     HRESULT bandResult_ = S_FALSE;
+    std::wstring bandNote_;  // why there is no band, for the status bar
     HWND bandWindow_ = nullptr;
     bool bandFocus_ = false;
     bool closing_ = false;
