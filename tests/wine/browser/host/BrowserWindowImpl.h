@@ -52,6 +52,7 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     ~BrowserWindowImpl();
 
     bool Create();
+    static HMENU CreateMainMenu();
     void LoadBand();
     void ReleaseBand();
     void Layout();
@@ -84,6 +85,8 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     HostOptions options_;
     HWND frame_ = nullptr;
     HWND bandArea_ = nullptr;
+    HWND back_ = nullptr;
+    HWND go_ = nullptr;
     HWND addressLabel_ = nullptr;
     HWND address_ = nullptr;
     HWND page_ = nullptr;
