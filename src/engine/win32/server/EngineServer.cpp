@@ -23,6 +23,7 @@
 #include "shared/win32/com/ClassObjects.h"
 #include "shared/win32/com/ComText.h"
 #include "shared/win32/com/ModuleLock.h"
+#include "shared/win32/com/ServerExit.h"
 #include "shared/win32/com/ServerRegistration.h"
 #include "shared/win32/com/TypeLibrary.h"
 
@@ -50,8 +51,7 @@ com::LocalServerClass RegistryEntry(const CreatableClass& entry, const std::wstr
 
 // Every port of the engine on its Windows adapter.
 struct ServerPorts {
-    explicit ServerPorts(com::ClassObjects& classObjects)
-        : process([&classObjects] { classObjects.RevokeAll(); }) {}
+    explicit ServerPorts(com::ServerExit& exit) : process(exit) {}
 
     EnginePorts View() {
         return {windows,  store, files,         box,           pump,   timers,
@@ -81,14 +81,6 @@ HRESULT RegisterFactory(com::ClassObjects& classObjects, REFCLSID clsid, ServerC
     return hr;
 }
 
-void RunMessageLoop() {
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
 }  // namespace
 
 HRESULT RegisterServer() {
@@ -116,21 +108,21 @@ HRESULT UnregisterServer() {
 int Serve() {
     if (FAILED(OleInitialize(nullptr))) return 1;
     com::ClassObjects classObjects;
-    ServerPorts ports(classObjects);
+    com::ServerExit exit([&classObjects] { classObjects.RevokeAll(); });
+    ServerPorts ports(exit);
     Engine engine(ports.View());
     ServerContext context(engine, com::LoadModuleTypeLibrary());
     // The server ends when no client holds an object of it, unless the shared killer lives: once it
     // exists, only the controller's last Release ends the engine.
-    com::ModuleLock::SetZeroHandler([&engine, &classObjects] {
-        if (engine.sharedKiller) return;
-        classObjects.RevokeAll();
-        PostQuitMessage(0);
+    com::ModuleLock::SetZeroHandler([&engine, &exit] {
+        if (!engine.sharedKiller) exit.Request();
     });
     const bool offered =
         SUCCEEDED(RegisterFactory<PopupControllerObject>(classObjects, CLSID_PopupController, context)) &&
         SUCCEEDED(RegisterFactory<ConfigControlObject>(classObjects, CLSID_ConfigControl, context));
-    if (offered) RunMessageLoop();
-    ports.process.EndProcess();
+    if (offered) com::RunMessageLoop();
+    classObjects.RevokeAll();
+    com::ServerExit::ExitNow(0);
 }
 
 }  // namespace velmora::engine::server
