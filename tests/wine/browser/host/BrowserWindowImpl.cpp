@@ -225,6 +225,7 @@ bool BrowserWindowImpl::Create() {
 // As the browser loads a toolbar: create it by ProgID, site it, ask its size, show it. A band that fails
 // leaves the browser without a toolbar; it says so in the status bar.
 void BrowserWindowImpl::LoadBand() {
+    const BusyScope busy(*this);
     if (options_.bandProgId.empty()) {
         bandResult_ = S_FALSE;
         ShowStatus(texts::kNoBand);
@@ -307,6 +308,7 @@ void BrowserWindowImpl::ShowStatus(const std::wstring& text) {
 }
 
 void BrowserWindowImpl::StartNavigation(const std::wstring& link) {
+    const BusyScope busy(*this);
     if (closing_) return;
     const std::wstring url = CompleteUrl(link);
     const bool cancelled =
@@ -357,6 +359,7 @@ std::wstring BrowserWindowImpl::ReadPageSource(const std::wstring& url, bool& fo
 }
 
 void BrowserWindowImpl::LoadPending() {
+    const BusyScope busy(*this);
     if (closing_ || pending_.empty()) return;
     const std::wstring url = pending_.front();
     pending_.erase(pending_.begin());
@@ -455,6 +458,13 @@ bool BrowserWindowImpl::TranslateKey(MSG& message) {
         return true;
     }
     return false;
+}
+
+BrowserWindowImpl::BusyScope::~BusyScope() {
+    if (--window_.busy_ == 0 && window_.closeRequested_) {
+        window_.closeRequested_ = false;
+        PostMessageW(window_.frame_, WM_CLOSE, 0, 0);
+    }
 }
 
 void BrowserWindowImpl::Close() {
@@ -643,7 +653,12 @@ LRESULT BrowserWindowImpl::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lP
             Layout();
             return 0;
         case WM_CLOSE:
-            Close();
+            // A band that lets messages run inside its handlers must not see its window go under it.
+            if (busy_ > 0) {
+                closeRequested_ = true;
+            } else {
+                Close();
+            }
             return 0;
         case WM_DESTROY:
             // Destroyed without being closed: the band is let go all the same.
@@ -652,7 +667,7 @@ LRESULT BrowserWindowImpl::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lP
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case kCommandClose:
-                    Close();
+                    PostMessageW(frame_, WM_CLOSE, 0, 0);
                     return 0;
                 case kCommandBack:
                     GoBack();

@@ -48,6 +48,18 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     int Settled() const { return settled_; }
 
   private:
+    // While the band is being called, a request to close the window waits until the call is over.
+    class BusyScope {
+      public:
+        explicit BusyScope(BrowserWindowImpl& window) : window_(window) { ++window_.busy_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        ~BusyScope();
+
+      private:
+        BrowserWindowImpl& window_;
+    };
+
     explicit BrowserWindowImpl(const HostOptions& options);
     ~BrowserWindowImpl();
 
@@ -102,6 +114,8 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     HWND bandWindow_ = nullptr;
     bool bandFocus_ = false;
     bool closing_ = false;
+    int busy_ = 0;
+    bool closeRequested_ = false;
 
     std::shared_ptr<Page> pageData_;
     ComPtr<IDispatch> document_;

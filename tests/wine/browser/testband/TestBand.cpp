@@ -270,7 +270,21 @@ void TestBand::OnEvent(DISPID id, const DISPPARAMS& params) {
         Record(number_, L"BeforeNavigate2(" + TextOf(Deref(params.rgvarg[5])) +
                             (frame.empty() ? L"" : L", " + frame) + (layout ? L")" : L", bad layout)"));
     } else if (id == DISPID_DOCUMENTCOMPLETE && params.cArgs == 2) {
-        Record(number_, L"DocumentComplete(" + TextOf(Deref(params.rgvarg[0])) + L")");
+        const std::wstring url = TextOf(Deref(params.rgvarg[0]));
+        Record(number_, L"DocumentComplete(" + url + L")");
+        // Lets pending messages run inside the event, as a toolbar's document scan does.
+        if (url.find(L"pump=1") != std::wstring::npos) {
+            const ULONGLONG end = GetTickCount64() + 200;
+            MSG message;
+            while (GetTickCount64() < end) {
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+                Sleep(10);
+            }
+            Record(number_, L"Pumped");
+        }
     }
 }
 

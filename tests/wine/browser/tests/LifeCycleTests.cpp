@@ -61,6 +61,31 @@ TEST_F(LifeCycleTest, AFrameClosedAsTheEngineClosesItLetsItsBandGoToo) {
     EXPECT_EQ(BandObjects(), 0);
 }
 
+// The engine closes a popup with WM_CLOSE at any moment, also while the band lets messages run inside
+// DocumentComplete: the window waits for the band's handler to return before it lets the band go.
+TEST_F(LifeCycleTest, ACloseRequestDuringAnEventWaitsForTheEventToEnd) {
+    BrowserWindow* window = Open(L"index.htm");
+    ASSERT_NE(window, nullptr);
+    const HWND frame = window->Frame();
+    const std::vector<int> bands = BandNumbers(BandLog());
+    ASSERT_EQ(bands.size(), 1u);
+    ClearBandLog();
+    window->Navigate(L"offer.htm?pump=1");
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    PumpBrowserUntil([&] { return !IsWindow(frame); }, 5000);
+    EXPECT_FALSE(IsWindow(frame));
+    const Calls calls = CallsOf(BandLog(), bands[0]);
+    const Calls expected{L"BeforeNavigate2(http://www.velmora-demo.example/offer.htm?pump=1)",
+                         L"DocumentComplete(http://www.velmora-demo.example/offer.htm?pump=1)",
+                         L"Pumped",
+                         L"ShowDW(FALSE)",
+                         L"CloseDW",
+                         L"Browser(disconnected)",
+                         L"SetSite(NULL)",
+                         L"Destroyed"};
+    EXPECT_EQ(calls, expected);
+}
+
 // A band that cannot be loaded leaves a browser that shows its pages and says why in its status bar.
 TEST_F(LifeCycleTest, ABandThatFailsToLoadDoesNotStopTheBrowser) {
     for (const wchar_t* progId : {L"Velmora.NotRegistered", testband::kFailingProgId}) {
