@@ -69,6 +69,16 @@ TEST_F(KeyTest, KeysOfThePageAreNotOfferedAndBackspaceThereGoesBack) {
     EXPECT_EQ(window_->Title(), L"Velmora Demo Home");
 }
 
+TEST_F(KeyTest, EnterInTheAddressLineNavigatesThere) {
+    SetWindowTextW(window_->AddressLine(), L"frames.htm");
+    SetFocus(window_->AddressLine());
+    ClearBandLog();
+    Post(window_->AddressLine(), WM_KEYDOWN, VK_RETURN);
+    PumpBrowserUntil([&] { return window_->Title() == L"A Page with an Inline Frame"; }, 3000);
+    EXPECT_EQ(window_->LocationUrl(), L"http://www.velmora-demo.example/frames.htm");
+    EXPECT_TRUE(KeysOffered().empty());
+}
+
 }  // namespace
 
 }  // namespace velmora::browser::test
