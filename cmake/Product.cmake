@@ -8,3 +8,7 @@ set(VELMORA_PUBLISHER "Velmora")
 # is to carry, it is fixed here.
 set(VELMORA_BAR_CLSID "{E56A0E5C-38E7-446D-9CBB-C2DEA9162E73}")
 set(VELMORA_BAR_PROGID "Velmora.Bar")
+
+# The start-up entry the configuration manager writes under "Software\Microsoft\Windows\CurrentVersion\Run";
+# the uninstaller removes it.
+set(VELMORA_RUN_ENTRY "Velmora Config Manager")
