@@ -11,8 +11,11 @@ function(velmora_idl_ids idl prefix)
   file(READ ${idl} text)
   # Comments may mention anything.
   string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  # Square brackets would keep the matches from splitting into a list: attributes end with '>' here.
+  string(REPLACE "[" "<" text "${text}")
+  string(REPLACE "]" ">" text "${text}")
   set(guid "[0-9A-Fa-f]+-[0-9A-Fa-f]+-[0-9A-Fa-f]+-[0-9A-Fa-f]+-[0-9A-Fa-f]+")
-  string(REGEX MATCHALL "uuid\\(${guid}\\)[^]]*\\][ \t\r\n]*(library|dispinterface|interface|coclass)[ \t\r\n]+[A-Za-z_0-9]+"
+  string(REGEX MATCHALL "uuid\\(${guid}\\)[^;{}]*>[ \t\r\n]*(library|dispinterface|interface|coclass)[ \t\r\n]+[A-Za-z_0-9]+"
          declarations "${text}")
   set(library "")
   set(libid "")

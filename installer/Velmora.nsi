@@ -45,6 +45,7 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${VELMORA_PUBLISHER}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${VELMORA_PRODUCT} Setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VELMORA_VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VELMORA_VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${VELMORA_PUBLISHER}"
 
 Var RegistrationFailed
 Var RemoveSettings
@@ -68,6 +69,8 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
 !insertmacro MUI_LANGUAGE "English"
 
 ; ---- The files: one list, packed by the installer and removed by the uninstaller ----------------------
+; VelmoraPack also writes each packed name into VELMORA_FILE_LIST (emptied first by RunMakensis.cmake),
+; which the Wine suite checks an installation against.
 
 !macro VelmoraPack SOURCE NAME
   File "/oname=${NAME}" "${SOURCE}"
@@ -259,7 +262,6 @@ Section "Velmora" SecMain
   Call EndRunningPrograms
 
   SetOutPath "$INSTDIR"
-  !delfile /nonfatal "${VELMORA_FILE_LIST}"
   !ifdef VELMORA_OSPRYBAR32
     CreateDirectory "$INSTDIR\${X86_FOLDER}"
   !endif
@@ -397,6 +399,12 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+!macro ForgetInCurrentView
+  !insertmacro VelmoraForgetServerKeys
+  DeleteRegValue HKLM "${TOOLBAR_KEY}" "${VELMORA_BAR_CLSID}"
+  DeleteRegValue HKLM "${RUN_KEY}" "${VELMORA_RUN_ENTRY}"
+!macroend
+
 Section "Uninstall"
   Call un.EndRunningPrograms
 
@@ -412,13 +420,10 @@ Section "Uninstall"
   !insertmacro UnregisterServer "Osprycon.exe"
   !insertmacro UnregisterServer "Ospry.exe"
 
-  ${ForEach} $0 32 64 + 32
-    SetRegView $0
-    !insertmacro VelmoraForgetServerKeys
-    DeleteRegValue HKLM "${TOOLBAR_KEY}" "${VELMORA_BAR_CLSID}"
-    DeleteRegValue HKLM "${RUN_KEY}" "${VELMORA_RUN_ENTRY}"
-  ${Next}
+  SetRegView 32
+  !insertmacro ForgetInCurrentView
   SetRegView 64
+  !insertmacro ForgetInCurrentView
   DeleteRegValue HKCU "${TOOLBAR_KEY}\WebBrowser" "${VELMORA_BAR_CLSID}"
   DeleteRegValue HKCU "${RUN_KEY}" "${VELMORA_RUN_ENTRY}"
 
