@@ -16,14 +16,16 @@ _reg_escaped() {
 reg_key_exists() {
     local file="$1" key
     key="$(_reg_escaped "$2")"
-    awk -v key="[${key,,}]" 'index(tolower($0), key) == 1 { found = 1 } END { exit !found }' "$file"
+    # Through the environment: awk -v would undo the doubled backslashes.
+    REG_KEY="[${key,,}]" awk 'index(tolower($0), ENVIRON["REG_KEY"]) == 1 { found = 1 } END { exit !found }' "$file"
 }
 
 reg_value() {
     local file="$1" key name="$3"
     key="$(_reg_escaped "$2")"
     [[ "$name" == "@" ]] || name="\"$name\""
-    awk -v key="[${key,,}]" -v name="${name,,}=" '
+    REG_KEY="[${key,,}]" REG_NAME="${name,,}=" awk '
+        BEGIN { key = ENVIRON["REG_KEY"]; name = ENVIRON["REG_NAME"] }
         /^\[/ { inside = index(tolower($0), key) == 1; next }
         inside && index(tolower($0), name) == 1 { print substr($0, length(name) + 1); found = 1; exit }
         END { exit !found }' "$file"
@@ -43,7 +45,8 @@ reg_section() {
     local file="$1" key
     key="$(_reg_escaped "$2")"
     # The time stamps after the key names change on every write; they are left out.
-    awk -v key="[${key,,}" '
+    REG_KEY="[${key,,}" awk '
+        BEGIN { key = ENVIRON["REG_KEY"] }
         /^\[/ { inside = index(tolower($0), key) == 1; if (inside) { sub(/\] [0-9]+$/, "]"); print }; next }
         /^#time=/ { next }
         inside && NF { print }' "$file"

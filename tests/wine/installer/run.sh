@@ -89,12 +89,14 @@ our_processes() {
 elapsed_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
 install_silently() {
-    # $1: log name, $2...: extra arguments (/D=...)
+    # $1: log name, $2: a folder for /D= (optional). The command line goes through cmd, as a user types it:
+    # /D= takes the rest of the line unquoted, spaces and all.
     local log="$work/$1.txt" started status
-    shift
+    local command='C:\Velmora-Setup.exe /S'
+    [[ -n "${2:-}" ]] && command+=" /D=$2"
     cp "$setup" "$WINEPREFIX/drive_c/Velmora-Setup.exe"
     started=$(date +%s%N)
-    wine_run 300 "$log" 'C:\Velmora-Setup.exe' /S "$@"
+    wine_run 300 "$log" cmd /c "$command"
     status=$?
     settle 120 || { echo "installer: programs still running after the install" >&2; status=99; }
     echo "    install took $(elapsed_since "$started") ms (exit code $status)"
@@ -151,6 +153,8 @@ check_registrations() {
     for progid in "${progids[@]}"; do check_local_server "$progid" Ospry.exe "$folder"; done
     is_packed Osprycon.exe && check_local_server Osprycon.ConfigControl Osprycon.exe "$folder"
     path="$(reg_text "$system" "$classes\\TypeLib\\$libid\\1.0\\0\\win64" @)"
+    # Wine's LoadTypeLibEx registers the path in its \\?\ form.
+    path="${path#'\\?\'}"
     [[ "${path,,}" == "${folder,,}\\ospry.exe" ]] || fail "type library win64 path is '$path'"
     # 32-bit clients: the library's win32 path and the dispatch interfaces in the 32-bit view.
     path="$(reg_text "$system" "$classes32\\TypeLib\\$libid\\1.0\\0\\win32" @ ||
@@ -265,9 +269,10 @@ finish
 begin Install.ControllerIsCreatedLateBoundFromTheInstalledProgram
 cat >"$WINEPREFIX/drive_c/create.js" <<'EOF'
 // Creates the engine's controller by its ProgID, as the toolbar does, and holds it for a while.
+// (Wine's WScript.Sleep does nothing: a ping of a few seconds holds instead.)
 var controller = new ActiveXObject("Ospry.PopupController");
 WScript.Echo("RefCount=" + controller.RefCount);
-WScript.Sleep(3000);
+new ActiveXObject("WScript.Shell").Run("ping -n 5 127.0.0.1", 0, true);
 WScript.Quit(typeof controller.RefCount == "number" ? 0 : 1);
 EOF
 wine_run 60 "$work/create.txt" cscript //nologo 'C:\create.js' &
@@ -309,7 +314,7 @@ wine_prepare installer "$build" "$work/partial" || exit 2
 chosen='C:\Apps\Velmora Test'
 
 begin Install.ChosenFolder
-install_silently install-chosen "/D=$chosen" || fail "installer exit code $?"
+install_silently install-chosen "$chosen" || fail "installer exit code $?"
 check_files "$chosen"
 check_registrations "$chosen"
 check_add_remove "$chosen"
@@ -330,10 +335,11 @@ wine_prepare installer "$build" "$work/running" || exit 2
 begin Uninstall.RunningProgramsAreEndedFirst
 install_silently install-running || fail "installer exit code $?"
 cat >"$WINEPREFIX/drive_c/hold.js" <<'EOF'
-// A client that keeps the engine running, as an open browser window does.
+// A client that keeps the engine running, as an open browser window does, for longer than the
+// uninstaller waits for the engine to end by itself.
 var controller = new ActiveXObject("Ospry.PopupController");
 WScript.Echo("holding");
-WScript.Sleep(90000);
+new ActiveXObject("WScript.Shell").Run("ping -n 25 127.0.0.1", 0, true);
 EOF
 wine_run 120 "$work/hold.txt" cscript //nologo 'C:\hold.js' &
 holder=$!
@@ -357,9 +363,8 @@ done
 [[ ! -e "$(unix_of "$default_folder")" ]] || fail "the uninstaller did not finish"
 left="$(our_processes)"
 [[ -z "$left" ]] || fail "still running after the uninstall: $(for pid in $left; do tr '\0' ' ' <"/proc/$pid/cmdline"; done)"
-# The holding script is ours to end; its engine is gone.
-kill "$holder" 2>/dev/null
-wait "$holder" 2>/dev/null
+# The holding script ends by itself; its engine is gone.
+wait "$holder"
 settle 60 || fail "programs still running after the uninstall"
 check_nothing_left "$default_folder"
 finish
