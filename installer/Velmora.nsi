@@ -280,13 +280,9 @@ Section "Velmora" SecMain
   ; The servers register themselves (classes, ProgIDs, type libraries) in the 64-bit view.
   Push '"$INSTDIR\Ospry.exe" /RegServer'
   Call RunRegistration
-  !insertmacro VelmoraMarshal32_Ospry "$INSTDIR\Ospry.exe"
   !ifdef VELMORA_OSPRYCON
     Push '"$INSTDIR\Osprycon.exe" /RegServer'
     Call RunRegistration
-    !ifmacrodef VelmoraMarshal32_Osprycon
-      !insertmacro VelmoraMarshal32_Osprycon "$INSTDIR\Osprycon.exe"
-    !endif
   !endif
   ; 32-bit clients of the 64-bit servers marshal through the 32-bit view's keys.
   SetRegView 32

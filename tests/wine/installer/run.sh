@@ -267,27 +267,18 @@ begin Install.SettingsStoreIsUntouched
 finish
 
 begin Install.ControllerIsCreatedLateBoundFromTheInstalledProgram
-cat >"$WINEPREFIX/drive_c/create.js" <<'EOF'
-// Creates the engine's controller by its ProgID, as the toolbar does, and holds it for a while.
-// (Wine's WScript.Sleep does nothing: a ping of a few seconds holds instead.)
-var controller = new ActiveXObject("Ospry.PopupController");
-WScript.Echo("RefCount=" + controller.RefCount);
-new ActiveXObject("WScript.Shell").Run("ping -n 5 127.0.0.1", 0, true);
-WScript.Quit(typeof controller.RefCount == "number" ? 0 : 1);
-EOF
-wine_run 60 "$work/create.txt" cscript //nologo 'C:\create.js' &
-client=$!
-engine_path=""
-for _ in $(seq 1 40); do
-    for pid in $(our_processes); do
-        engine_path="$(tr '\0' ' ' <"/proc/$pid/cmdline" | grep -io 'C:\\Program Files\\Velmora\\Ospry\.exe')" && break 2
-    done
-    sleep 0.25
-done
-wait "$client" || fail "script exit code $?: $(cat "$work/create.txt")"
-grep -q '^RefCount=[0-9]' "$work/create.txt" || fail "no RefCount: $(cat "$work/create.txt")"
-[[ -n "$engine_path" ]] || fail "no engine running from the installed folder"
-settle 60 || fail "the engine did not end after its client"
+# A client session as the configuration manager holds one (VBScript passes nType by reference); the
+# engine names its log beside itself, which shows where it runs from, and ends with its last client.
+printf '%s\r\n' 'Set controller = CreateObject("Ospry.PopupController")' 'kind = 2' \
+    'Set popup = controller.PopupInstance(4242, 1, kind)' \
+    'WScript.Echo "status=" & popup.CurrentStatus & " clients=" & controller.RefCount' \
+    'WScript.Echo "log=" & popup.LogFileName' 'Set popup = Nothing' 'controller.Release 4242, 1, kind' \
+    >"$WINEPREFIX/drive_c/session.vbs"
+wine_run 60 "$work/session.txt" cscript //nologo 'C:\session.vbs' || fail "script exit code $?"
+grep -q '^status=[123] clients=1' "$work/session.txt" || fail "no session: $(cat "$work/session.txt")"
+grep -qixF "log=$default_folder\ClosedWndLog.log" <(tr -d '\r' <"$work/session.txt") ||
+    fail "engine not running from $default_folder: $(cat "$work/session.txt")"
+settle 30 || fail "the engine did not end after its last client"
 finish
 
 begin Install.SecondInstallOverTheFirstKeepsEverything
