@@ -77,12 +77,15 @@ settle() {
     return 1
 }
 
+# A process's command line (empty when it has just ended).
+command_line() { { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null; }
+
 # Linux processes of this prefix whose command line names one of our programs.
 our_processes() {
     local pid
     for pid in /proc/[0-9]*; do
         grep -qz "^WINEPREFIX=$WINEPREFIX\$" "$pid/environ" 2>/dev/null || continue
-        tr '\0' ' ' <"$pid/cmdline" 2>/dev/null | grep -qiE 'Ospry\.exe|Osprycon\.exe|Velmora' && echo "${pid#/proc/}"
+        command_line "${pid#/proc/}" | grep -qiE 'Ospry\.exe|Osprycon\.exe|Velmora' && echo "${pid#/proc/}"
     done
 }
 
@@ -340,7 +343,7 @@ if is_packed Osprycon.exe; then
 fi
 running=""
 for _ in $(seq 1 40); do
-    running="$(for pid in $(our_processes); do tr '\0' ' ' <"/proc/$pid/cmdline"; done | grep -io 'Velmora\\Ospry\.exe')" &&
+    running="$(for pid in $(our_processes); do command_line "$pid"; done | grep -io 'Velmora\\Ospry\.exe')" &&
         break
     sleep 0.25
 done
@@ -353,7 +356,7 @@ for _ in $(seq 1 240); do
 done
 [[ ! -e "$(unix_of "$default_folder")" ]] || fail "the uninstaller did not finish"
 left="$(our_processes)"
-[[ -z "$left" ]] || fail "still running after the uninstall: $(for pid in $left; do tr '\0' ' ' <"/proc/$pid/cmdline"; done)"
+[[ -z "$left" ]] || fail "still running after the uninstall: $(for pid in $left; do command_line "$pid"; done)"
 # The holding script ends by itself; its engine is gone.
 wait "$holder"
 settle 60 || fail "programs still running after the uninstall"
