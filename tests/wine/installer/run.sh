@@ -82,10 +82,11 @@ command_line() { { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null; }
 
 # Linux processes of this prefix whose command line names one of our programs.
 our_processes() {
-    local pid
-    for pid in /proc/[0-9]*; do
-        grep -qz "^WINEPREFIX=$WINEPREFIX\$" "$pid/environ" 2>/dev/null || continue
-        command_line "${pid#/proc/}" | grep -qiE 'Ospry\.exe|Osprycon\.exe|Velmora' && echo "${pid#/proc/}"
+    local environ pid
+    for environ in $(grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        pid="${environ#/proc/}"
+        pid="${pid%/environ}"
+        command_line "$pid" | grep -qiE 'Ospry\.exe|Osprycon\.exe|Velmora' && echo "$pid"
     done
 }
 
@@ -333,7 +334,7 @@ cat >"$WINEPREFIX/drive_c/hold.js" <<'EOF'
 // uninstaller waits for the engine to end by itself.
 var controller = new ActiveXObject("Ospry.PopupController");
 WScript.Echo("holding");
-new ActiveXObject("WScript.Shell").Run("ping -n 25 127.0.0.1", 0, true);
+new ActiveXObject("WScript.Shell").Run("ping -n 30 127.0.0.1", 0, true);
 EOF
 wine_run 120 "$work/hold.txt" cscript //nologo 'C:\hold.js' &
 holder=$!
@@ -341,15 +342,15 @@ if is_packed Osprycon.exe; then
     wine_run 120 "$work/osprycon.txt" "$default_folder\\Osprycon.exe" &
     manager=$!
 fi
-running=""
-for _ in $(seq 1 40); do
-    running="$(for pid in $(our_processes); do command_line "$pid"; done | grep -io 'Velmora\\Ospry\.exe')" &&
-        break
+# The script says so once it holds the engine.
+for _ in $(seq 1 120); do
+    grep -q holding "$work/hold.txt" 2>/dev/null && break
     sleep 0.25
 done
-[[ -n "$running" ]] || fail "the engine did not start"
+grep -q holding "$work/hold.txt" || fail "the engine did not start"
+[[ -n "$(our_processes)" ]] || fail "no engine process seen"
 wine_run 300 "$work/uninstall-running.txt" "$default_folder\\Uninstall.exe" /S
-# The uninstaller's copy ends the programs; then only the holding script is left, which is ours to end.
+# The uninstaller's copy ends the programs; the holding script ends by itself.
 for _ in $(seq 1 240); do
     [[ -e "$(unix_of "$default_folder")" ]] || break
     sleep 0.25
