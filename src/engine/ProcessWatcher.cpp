@@ -101,7 +101,8 @@ bool ProcessWatcher::IsUntitled(WindowHandle window) {
 
 bool ProcessWatcher::IsExcluded() {
     for (const std::string& entry : exclude_.Items()) {
-        if (entry.size() > currentUrl_.size()) continue;
+        // An empty entry would match every address and silently switch the blocker off.
+        if (entry.empty() || entry.size() > currentUrl_.size()) continue;
         if (StartsWithNoCase(currentUrl_, entry)) return true;
     }
     return false;

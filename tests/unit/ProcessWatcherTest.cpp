@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/ProcessWatcher.h"
 #include "fakes/EngineFakes.h"
 #include "shared/Schema.h"
@@ -108,8 +111,8 @@ TEST_F(ProcessWatcherTest, ExclusionMatchesAPrefixInAnyCaseAndMakesAllFramesKnow
         {"http://good.example", "http://good.example", true},
         {"http://good.example/", "http://good.example", false},       // shorter than the entry
         {"http://good.example", "http://www.good.example/x", false},  // one more label in front
-        {"", "http://anything", true},                                // empty entry matches all
-        {"", "", true},
+        {"", "http://anything", false},                               // an empty entry excludes nothing
+        {"", "", false},
     };
     for (const Case& c : cases) {
         EngineFixture fx2;
@@ -150,7 +153,56 @@ TEST_F(ProcessWatcherTest, AnExcludeValueWithoutDataRepeatsTheTextBeforeIt) {
     fx.store.SetRaw(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page",
                     RawValue{kRegSz, ""});
     watcher.LoadExcludeList();
-    EXPECT_EQ(watcher.ExcludeList().Item(1), "");  // an empty start page spares everything
+    EXPECT_EQ(watcher.ExcludeList().Item(1), "");  // kept in the list, as the store holds it
+}
+
+// Empty entries stay in the list but never spare a window; the real entries around them still do.
+TEST_F(ProcessWatcherTest, EmptyExclusionEntriesExcludeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(fakes::EngineFixture&)> fill;
+        std::vector<std::string> spared;
+    } cases[] = {
+        {"empty start page",
+         [](fakes::EngineFixture& f) {
+             f.store.SetRaw(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page",
+                            RawValue{kRegSz, ""});
+         },
+         {}},
+        {"empty Exclude value after a missing start page",
+         [](fakes::EngineFixture& f) {
+             f.store.SetRaw(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", RawValue{kRegSz, ""});
+         },
+         {}},
+        {"empty entry between two real ones",
+         [](fakes::EngineFixture& f) {
+             f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", "http://one.example");
+             f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "1", "");
+             f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "2", "http://two.example");
+         },
+         {"http://one.example/x", "http://TWO.example"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* url :
+             {"http://anything.example/", "", "http://one.example/x", "http://TWO.example"}) {
+            EngineFixture fx2;
+            c.fill(fx2);
+            std::vector<Kill> got;
+            ProcessWatcher w(fx2.engine.ports.Watcher(), [&](WindowHandle h, const std::string& u) {
+                got.push_back({h, u});
+            });
+            w.LoadExcludeList();
+            w.RefreshKnownList();
+            WindowHandle popup = fx2.desktop.Open(kFrame, "Popup");
+            fx2.SetLastUrl(url);
+            w.m_oTmrProcessWatcher_TimerFired(0);
+            bool realSite = std::find(c.spared.begin(), c.spared.end(), url) != c.spared.end();
+            EXPECT_EQ(got.empty(), realSite) << c.name << " / " << url;
+            if (!realSite) {
+                EXPECT_EQ(got, (std::vector<Kill>{{popup, url}})) << c.name << " / " << url;
+            }
+        }
+    }
 }
 
 TEST_F(ProcessWatcherTest, WithoutLastUrlTheLatestNavigationOrEmptyIsUsed) {
