@@ -3,7 +3,7 @@
 #   makes a static library <name>_typelib_ids holding the identifiers (link it to get the header too).
 #   A module embeds the .tlb with a resource line: 1 TYPELIB "<binary-dir>/generated/<name>.tlb"; the
 #   variable <name>_TLB holds its path, <name>_GENERATED the folder.
-find_program(VELMORA_WIDL x86_64-w64-mingw32-widl REQUIRED)
+find_program(VELMORA_WIDL x86_64-w64-mingw32-widl REQUIRED)  # the i686 toolchain sets its own
 set(VELMORA_WIDL_IMPORTS /usr/include/wine/wine/windows CACHE PATH "IDL files that widl imports")
 set(VELMORA_WIDL_TLB_PATH /usr/lib/x86_64-linux-gnu/wine/x86_64-windows CACHE PATH "Folder holding stdole2.tlb")
 
