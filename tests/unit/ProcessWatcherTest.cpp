@@ -55,6 +55,7 @@ TEST_F(ProcessWatcherTest, BrowserListHoldsOnlyFramesTopmostFirst) {
 }
 
 TEST_F(ProcessWatcherTest, ClassNamesAndCaptionsOfAnyLengthStayInsideTheirBuffers) {
+    watcher.RefreshKnownList();  // nothing open yet
     fx.desktop.Open(std::string(kFrame) + std::string(300, 'x'), std::string(1000, 'c'));
     WindowHandle frame = fx.desktop.Open(kFrame, std::string(5000, 'T'));
     EXPECT_EQ(watcher.GetRunningBrowserList()->Items(), std::vector<WindowHandle>{frame});
@@ -95,9 +96,10 @@ TEST_F(ProcessWatcherTest, UntitledFramesAreSparedUntilTheyCarryATitle) {
 }
 
 TEST_F(ProcessWatcherTest, WithAnEmptyKnownListEveryFrameIsACandidate) {
+    watcher.RefreshKnownList();  // no frame was open when killing started
     WindowHandle a = fx.desktop.Open(kFrame, "A");
     WindowHandle b = fx.desktop.Open(kFrame, "B");
-    Tick();  // killing never started: no known list at all
+    Tick();  // the known list is empty: every frame is new
     EXPECT_EQ(fx.desktop.Posted(), (std::vector<WindowHandle>{b, a}));
 }
 
@@ -274,7 +276,25 @@ TEST_F(ProcessWatcherTest, TheReportTextIsTakenAtTheStartOfTheTick) {
     EXPECT_TRUE(fx.desktop.IsWindow(a));
 }
 
+// A known list that could not be made (its walk failed) must never turn the user's frames into popups.
+TEST_F(ProcessWatcherTest, AMissingKnownListClosesNothingAndTakesTheOpenFramesAsKnown) {
+    WindowHandle users = fx.desktop.Open(kFrame, "Mine - Microsoft Internet Explorer");
+    fx.desktop.classNameError = AutomationError(5, "");
+    watcher.RefreshKnownList();
+    ASSERT_EQ(watcher.KnownList(), nullptr);
+    fx.desktop.classNameError.reset();
+    WindowHandle other = fx.desktop.Open(kFrame, "Also mine - Microsoft Internet Explorer");
+    Tick();
+    EXPECT_TRUE(kills.empty());
+    ASSERT_NE(watcher.KnownList(), nullptr);
+    EXPECT_EQ(watcher.KnownList()->Items(), (std::vector<WindowHandle>{other, users}));
+    WindowHandle popup = fx.desktop.Open(kFrame, "Ad - Microsoft Internet Explorer");
+    Tick();
+    EXPECT_EQ(kills, (std::vector<Kill>{{popup, ""}}));
+}
+
 TEST_F(ProcessWatcherTest, AFailingTickShowsOneBoxAndTheNextTickRunsNormally) {
+    watcher.RefreshKnownList();
     fx.desktop.Open(kFrame, "A");
     fx.desktop.classNameError = AutomationError(5, "");
     Tick();
@@ -296,6 +316,7 @@ TEST_F(ProcessWatcherTest, ALogThatCannotBeOpenedStillReportsKills) {
     });
     w.OpenLog();
     EXPECT_EQ(w.LogFileName(), "C:\\Program Files\\Velmora\\ClosedWndLog.log");
+    w.RefreshKnownList();
     fx.desktop.Open(kFrame, "A");
     w.m_oTmrProcessWatcher_TimerFired(0);
     EXPECT_EQ(kills.size(), 1u);

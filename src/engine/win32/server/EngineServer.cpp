@@ -45,7 +45,7 @@ std::array<CreatableClass, 2> CreatableClasses() {
     }};
 }
 
-com::LocalServerClass RegistryEntry(const CreatableClass& entry, const std::wstring& description) {
+com::ServerClass RegistryEntry(const CreatableClass& entry, const std::wstring& description) {
     return {entry.clsid, entry.progId.c_str(), description.c_str()};
 }
 
@@ -84,7 +84,7 @@ HRESULT RegisterFactory(com::ClassObjects& classObjects, REFCLSID clsid, ServerC
 }  // namespace
 
 HRESULT RegisterServer() {
-    const std::wstring exePath = com::ModulePath();
+    const std::wstring exePath = velmora::win32::ModulePath();
     HRESULT hr = com::RegisterEmbeddedTypeLibrary(exePath);
     for (const CreatableClass& entry : CreatableClasses()) {
         if (FAILED(hr)) break;
@@ -98,10 +98,11 @@ HRESULT UnregisterServer() {
     HRESULT result = S_OK;
     for (const CreatableClass& entry : CreatableClasses()) {
         const std::wstring description(entry.description);
-        const HRESULT hr = com::UnregisterLocalServer(RegistryEntry(entry, description));
+        const HRESULT hr =
+            com::UnregisterLocalServer(RegistryEntry(entry, description), velmora::win32::ModulePath());
         if (FAILED(hr)) result = hr;
     }
-    const HRESULT hr = com::UnregisterEmbeddedTypeLibrary(com::ModulePath());
+    const HRESULT hr = com::UnregisterEmbeddedTypeLibrary(velmora::win32::ModulePath());
     return FAILED(hr) ? hr : result;
 }
 
