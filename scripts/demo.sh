@@ -8,7 +8,7 @@ build="$(cd "${1:?usage: demo.sh <windows-build-dir>}" && pwd)"
 source "$root/scripts/lib/wine.sh"
 engine="$(wine_find_binary demo "$build" Ospry.exe)" || exit 2
 hook="$(wine_find_binary demo "$build" KTKBDHK.DLL)" || exit 2
-demo="$(wine_find_binary demo "$build" DemoBrowser.exe)" || exit 2
+demo="$(wine_find_binary demo "$build" EngineDemo.exe)" || exit 2
 
 work="$build/wine/demo"
 wine_prepare demo "$build" "$work" || exit 2
@@ -19,7 +19,7 @@ wine_install velmora-demo "$engine" "$hook" "$demo"
 wine_register demo "$work/register.txt" 'C:\velmora-demo\Ospry.exe' || exit 2
 
 output="$work/output.txt"
-wine_run 60 "$output" 'C:\velmora-demo\DemoBrowser.exe'
+wine_run 60 "$output" 'C:\velmora-demo\EngineDemo.exe'
 status=$?
 cat "$output"
 [[ $status -eq 124 ]] && echo "demo: timed out after 60 s" >&2
