@@ -44,7 +44,7 @@ void KeyHandler::Backspace(EditField& field) {
     field.SetSelection(start, start);
 }
 
-int32_t KeyHandler::TranslateAccelerator(const KeyMessage& message, EditField& field) {
+int32_t KeyHandler::TranslateKey(const KeyMessage& message, EditField& field) {
     // A key the toolbar takes stays taken even when carrying it out fails: the browser must never see
     // a Backspace from the search box as "go back".
     auto run = [](auto&& action) {

@@ -39,7 +39,7 @@ class KeyHandler {
     explicit KeyHandler(Actions actions) : actions_(std::move(actions)) {}
 
     // kKeyHandled, or kKeyNotHandled when the browser is to translate and dispatch the message.
-    int32_t TranslateAccelerator(const KeyMessage& message, EditField& field);
+    int32_t TranslateKey(const KeyMessage& message, EditField& field);
 
   private:
     void Backspace(EditField& field);

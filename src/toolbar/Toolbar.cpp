@@ -163,8 +163,8 @@ std::vector<int32_t> Toolbar::MarkedPositions(int32_t itemCount) const {
     return marked;
 }
 
-int32_t Toolbar::TranslateAccelerator(const KeyMessage& message, EditField& field) {
-    return keys_.TranslateAccelerator(message, field);
+int32_t Toolbar::TranslateKey(const KeyMessage& message, EditField& field) {
+    return keys_.TranslateKey(message, field);
 }
 
 }  // namespace velmora::toolbar

@@ -69,7 +69,7 @@ class Toolbar {
     // Positions of the entries of the opening menu (of itemCount entries) that get the mark.
     std::vector<int32_t> MarkedPositions(int32_t itemCount) const;
 
-    int32_t TranslateAccelerator(const KeyMessage& message, EditField& field);
+    int32_t TranslateKey(const KeyMessage& message, EditField& field);
 
     // Errors are ignored; nothing happens without a browser.
     void SetStatusText(const std::string& text);

@@ -1,12 +1,13 @@
 #include "shared/win32/com/ModuleLock.h"
 
+#include <atomic>
 #include <utility>
 
 namespace velmora::com {
 namespace {
 
-// Every object of the server lives on its single STA thread, so the count needs no interlocking.
-long g_lockCount = 0;
+// An in-process server's objects live on the threads of their clients, so the count is interlocked.
+std::atomic<long> g_lockCount{0};
 
 ModuleLock::ZeroHandler& Handler() {
     static ModuleLock::ZeroHandler handler;
