@@ -58,7 +58,9 @@ extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
     const std::wstring path = com::ModulePath(g_module);
     const HRESULT classes = com::UnregisterInprocServer(kBarClass, path);
     const HRESULT callback = com::UnregisterInprocServer(kCallbackClass, path);
-    const HRESULT library = com::UnregisterEmbeddedTypeLibrary(path);
+    HRESULT library = com::UnregisterEmbeddedTypeLibrary(path);
+    // Unregistering what is not registered is done already.
+    if (library == TYPE_E_LIBNOTREGISTERED) library = S_OK;
     if (FAILED(classes) || FAILED(callback)) return SELFREG_E_CLASS;
     return FAILED(library) ? SELFREG_E_TYPELIB : S_OK;
 }

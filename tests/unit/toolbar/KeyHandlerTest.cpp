@@ -16,7 +16,7 @@ class KeyHandlerTest : public ::testing::Test {
         fx.browser->statusTexts.clear();
     }
     int32_t Key(uint32_t message, uintptr_t key) {
-        return fx.toolbar.TranslateAccelerator({message, key, 0}, field);
+        return fx.toolbar.TranslateKey({message, key, 0}, field);
     }
     void Field(const std::string& text, int32_t start, int32_t end) {
         field.text = text;

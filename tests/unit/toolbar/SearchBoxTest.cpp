@@ -21,7 +21,7 @@ class SearchBoxTest : public ::testing::Test {
         fx.view.searchText = text;
         fx.view.selection = -1;
         fakes::FakeEditField field;
-        fx.toolbar.TranslateAccelerator({0x100, 13, 0}, field);
+        fx.toolbar.TranslateKey({0x100, 13, 0}, field);
     }
     Texts StoredHistory() {
         Texts stored;
@@ -79,7 +79,7 @@ TEST_F(SearchBoxTest, UnusableStoredIndexes) {
         f.AttachBrowser();
         f.view.searchText = "q";
         fakes::FakeEditField field;
-        f.toolbar.TranslateAccelerator({0x100, 13, 0}, field);
+        f.toolbar.TranslateKey({0x100, 13, 0}, field);
         EXPECT_EQ(f.browser->navigations.size(), c.navigates ? 1u : 0u) << c.stored;
         EXPECT_EQ(f.view.history, Texts{"q"}) << c.stored;  // the query enters the history all the same
     }

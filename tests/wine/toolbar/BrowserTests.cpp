@@ -92,9 +92,8 @@ TEST_F(BrowserTest, EveryNavigationIsRecordedUntilTheBandIsClosed) {
     ASSERT_EQ(window->BandResult(), S_OK);
 
     window->Navigate(L"top.htm");  // BeforeNavigate2 comes at once
-    EXPECT_TRUE(EndsWith(std::wstring(ReadStoreText(kTop, "Last_URL").value_or("").begin(),
-                                      ReadStoreText(kTop, "Last_URL").value_or("").end()),
-                         L"/top.htm"));
+    const std::string top = ReadStoreText(kTop, "Last_URL").value_or("");
+    EXPECT_TRUE(EndsWith(std::wstring(top.begin(), top.end()), L"/top.htm")) << top;
     ASSERT_TRUE(WaitFor([&] { return window->DocumentsCompleted() >= 1; }));
     browser::PumpBrowserFor(200);
     const std::string afterFrame = ReadStoreText(kTop, "Last_URL").value_or("");
@@ -182,28 +181,31 @@ TEST_F(BrowserTest, LargePagesAreScannedAtTheHeadAndTheTailOnly) {
 
 TEST_F(BrowserTest, SearchesGoToTheChosenEngineWithTheQueryAsTyped) {
     UseEngines1And3();
-    browser::BrowserWindow* window = Open(L"index.htm");
-    ASSERT_NE(window, nullptr);
-    const BandControls controls = ControlsOf(*window);
-    ASSERT_NE(controls.edit, nullptr);
-    EXPECT_EQ(Tooltip(controls, kIdSearch), L"Search the Web");
+    // A browser thread of its own: the current engine is kept per thread, and a new one has none yet.
+    HWND frame = browser::OpenBrowserOnThread(browser::HostOptions{}, L"index.htm");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(browser::RunInBrowser(frame, [&](browser::BrowserWindow& window) {
+        const BandControls controls = ControlsOf(window);
+        ASSERT_NE(controls.edit, nullptr);
+        EXPECT_EQ(Tooltip(controls, kIdSearch), L"Search the Web");
 
-    FocusSearchBox(*window, controls);
-    SetSearchText(controls, L"a b&c");
-    PressKey(controls, VK_RETURN);
-    EXPECT_EQ(window->LocationUrl(), L"http://alpha.example/?q=a b&c");
-    EXPECT_EQ(ReadStoreText(kSearch, "LastSearchIndex"), "1");  // missing before: position 1
-    EXPECT_EQ(ReadStoreText(kSearch, "LastSearch0"), "a b&c");
+        FocusSearchBox(window, controls);
+        SetSearchText(controls, L"a b&c");
+        PressKey(controls, VK_RETURN);
+        EXPECT_EQ(window.LocationUrl(), L"http://alpha.example/?q=a b&c");
+        EXPECT_EQ(ReadStoreText(kSearch, "LastSearchIndex"), "1");  // missing before: position 1
+        EXPECT_EQ(ReadStoreText(kSearch, "LastSearch0"), "a b&c");
 
-    const MenuSeen menu = OpenMenu(controls, kIdSearch, {VK_DOWN, VK_DOWN, VK_RETURN});
-    ASSERT_TRUE(menu.opened);
-    EXPECT_EQ(menu.texts, (std::vector<std::wstring>{L"Search Alpha", L"Search Gamma"}));
-    EXPECT_EQ(menu.marked, (std::vector<bool>{true, false}));  // the current engine
-    EXPECT_TRUE(WaitFor([&] { return window->LocationUrl() == L"http://gamma.example/s?k=a b&c"; }));
-    EXPECT_EQ(ReadStoreText(kSearch, "LastSearchIndex"), "2");
-    EXPECT_EQ(Tooltip(controls, kIdSearch), L"Search Gamma");
-    EXPECT_EQ(OpenMenu(controls, kIdSearch, {}).marked, (std::vector<bool>{false, true}));
-    EXPECT_EQ(ReadStoreText(kSearch, "LastSearch1"), std::nullopt);  // the same query stays one entry
+        const MenuSeen menu = OpenMenu(controls, kIdSearch, {VK_DOWN, VK_DOWN, VK_RETURN});
+        ASSERT_TRUE(menu.opened);
+        EXPECT_EQ(menu.texts, (std::vector<std::wstring>{L"Search Alpha", L"Search Gamma"}));
+        EXPECT_EQ(menu.marked, (std::vector<bool>{true, false}));  // the current engine
+        EXPECT_TRUE(WaitFor([&] { return window.LocationUrl() == L"http://gamma.example/s?k=a b&c"; }));
+        EXPECT_EQ(ReadStoreText(kSearch, "LastSearchIndex"), "2");
+        EXPECT_EQ(Tooltip(controls, kIdSearch), L"Search Gamma");
+        EXPECT_EQ(OpenMenu(controls, kIdSearch, {}).marked, (std::vector<bool>{false, true}));
+        EXPECT_EQ(ReadStoreText(kSearch, "LastSearch1"), std::nullopt);  // the same query stays one entry
+    }));
 }
 
 TEST_F(BrowserTest, KeysAndFocusThroughTheRealEditField) {
@@ -288,6 +290,7 @@ TEST_F(BrowserTest, TheEngineLinkShowsAndDrivesTheEnginesState) {
 
 TEST_F(BrowserTest, WithoutTheEngineOneErrorBoxAndTheToolbarStillWorks) {
     UseEngines1And3();
+    SetStore(kSearch, "LastSearchIndex", "1");
     HiddenProgId noEngine(L"Ospry.PopupController");
     browser::BrowserWindow* window = nullptr;
     const int boxes = CountMessageBoxes(L"InitializePopupKiller", [&] {

@@ -112,7 +112,8 @@ void SetSearchText(const BandControls& controls, const std::wstring& text) {
 
 void PressKey(const BandControls& controls, UINT key) {
     PostMessageW(controls.edit, WM_KEYDOWN, key, 1);
-    if (key == VK_RETURN || key == VK_BACK) PostMessageW(controls.edit, WM_CHAR, key, 1);
+    // The character of Enter follows when the browser translates the key; the band leaves it to it.
+    if (key == VK_RETURN) PostMessageW(controls.edit, WM_CHAR, key, 1);
     PostMessageW(controls.edit, WM_KEYUP, key, 0xC0000001);
     browser::PumpBrowserFor(100);
 }
