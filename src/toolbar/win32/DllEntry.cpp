@@ -58,9 +58,11 @@ extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
     const std::wstring path = com::ModulePath(g_module);
     const HRESULT classes = com::UnregisterInprocServer(kBarClass, path);
     const HRESULT callback = com::UnregisterInprocServer(kCallbackClass, path);
-    HRESULT library = com::UnregisterEmbeddedTypeLibrary(path);
-    // Unregistering what is not registered is done already.
-    if (library == TYPE_E_LIBNOTREGISTERED) library = S_OK;
+    // Unregistering a library that is not registered is done already.
+    BSTR registeredPath = nullptr;
+    HRESULT library = QueryPathOfRegTypeLib(LIBID_Velmora, 1, 0, LOCALE_NEUTRAL, &registeredPath);
+    SysFreeString(registeredPath);
+    library = SUCCEEDED(library) ? com::UnregisterEmbeddedTypeLibrary(path) : S_OK;
     if (FAILED(classes) || FAILED(callback)) return SELFREG_E_CLASS;
     return FAILED(library) ? SELFREG_E_TYPELIB : S_OK;
 }
