@@ -1,38 +1,28 @@
 #pragma once
-// The entry points of an in-process server: its class table for DllGetClassObject, DllCanUnloadNow from
-// the module lock, and self-registration in HKEY_CLASSES_ROOT with InprocServer32 and a threading model.
+// The entry points of an in-process server, written once: the class table that DllGetClassObject
+// serves, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer.
 #include "shared/win32/WinInclude.h"
 
-#include <string>
-#include <vector>
+#include <span>
 
 #include "shared/win32/com/ClassFactory.h"
+#include "shared/win32/com/ServerRegistration.h"
 
 namespace velmora::com {
 
-struct InprocServerClass {
-    CLSID clsid;
-    const wchar_t* progId;  // null for a class that clients cannot create by name
-    const wchar_t* description;
-    const wchar_t* threadingModel;  // "Apartment", "Both", ...
+struct InprocClass {
+    ServerClass entry;
+    ClassFactory::Creator creator;  // null for a class that is registered but not creatable
 };
 
-struct ClassEntry {
-    CLSID clsid;
-    ClassFactory::Creator creator;
-};
-
-// A new class factory for clsid, queried for iid; CLASS_E_CLASSNOTAVAILABLE for a class not in the table.
-HRESULT GetClassObjectFromTable(const std::vector<ClassEntry>& table, REFCLSID clsid, REFIID iid,
-                                void** object);
-
-// S_OK when no object is alive and no factory is locked, S_FALSE otherwise.
+// DllGetClassObject over a class table.
+HRESULT GetClassObject(std::span<const InprocClass> classes, REFCLSID clsid, REFIID iid, void** object);
+// DllCanUnloadNow: S_OK only when no object of the module is alive and no factory is held or locked.
 HRESULT CanUnloadNow();
 
-// CLSID\{clsid} with InprocServer32 (and its ThreadingModel), ProgID and TypeLib; ProgID with its CLSID.
-HRESULT RegisterInprocServer(const InprocServerClass& entry, const std::wstring& dllPath, REFGUID libid);
-// Removes the class only when its InprocServer32 names dllPath, and the ProgID only when it names the
-// class: another copy of the server registered elsewhere keeps its registration.
-HRESULT UnregisterInprocServer(const InprocServerClass& entry, const std::wstring& dllPath);
+// DllRegisterServer / DllUnregisterServer over a class table: the embedded type library and every class
+// (ThreadingModel "Apartment").
+HRESULT RegisterInprocClasses(std::span<const InprocClass> classes, REFGUID libid);
+HRESULT UnregisterInprocClasses(std::span<const InprocClass> classes);
 
 }  // namespace velmora::com

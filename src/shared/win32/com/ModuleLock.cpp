@@ -6,7 +6,7 @@
 namespace velmora::com {
 namespace {
 
-// An in-process server's objects live on the threads of their clients, so the count is interlocked.
+// Objects of an in-process server live on several browser threads: the count is interlocked.
 std::atomic<long> g_lockCount{0};
 
 ModuleLock::ZeroHandler& Handler() {
@@ -25,6 +25,7 @@ void ModuleLock::Lock() {
 }
 
 void ModuleLock::Unlock() {
+    // Only an executable server sets a handler, and its objects all live on its one thread.
     if (--g_lockCount == 0 && Handler()) Handler()();
 }
 

@@ -105,6 +105,8 @@ int Run(const DemoOptions& options) {
             TrackFrames(known, log);
         }
     }
+    // Browser threads end a moment after their last window.
+    CloseAllBrowsers(5000);
     log.Write(L"done");
     return 0;
 }

@@ -15,7 +15,13 @@ namespace velmora::browser {
 
 namespace {
 
-constexpr int kAddressHeight = 26;
+constexpr int kAddressHeight = 28;
+constexpr int kButtonWidth = 48;
+// Commands of the menu and the buttons.
+constexpr UINT kCommandClose = 101;
+constexpr UINT kCommandBack = 102;
+constexpr UINT kCommandGo = 103;
+constexpr UINT kCommandAbout = 104;
 constexpr int kMargin = 8;
 constexpr int kMinimumBandHeight = 22;
 constexpr DWORD kBandInfoMask =
@@ -107,16 +113,31 @@ int PixelsOf(const std::wstring* text, int room, int fallback) {
     return static_cast<int>(std::clamp(value, 0L, 4000L));
 }
 
-std::wstring ElementLabel(const PageElement& element) {
+// The enclosing table or inline frame that draws this element inside its box, or -1.
+int EnclosingBox(const Page& page, size_t index) {
+    for (int at = page.elements[index]->parent; at >= 0;
+         at = page.elements[static_cast<size_t>(at)]->parent) {
+        const std::wstring& tag = page.elements[static_cast<size_t>(at)]->tag;
+        if (tag == L"TABLE" || tag == L"IFRAME") return at;
+    }
+    return -1;
+}
+
+// What a box shows: its tag and size, its source and its text (a table's cells included).
+std::wstring ElementLabel(const Page& page, size_t index) {
+    const PageElement& element = *page.elements[index];
     std::wstring label = element.tag;
-    for (const wchar_t* name : {L"width", L"height"}) {
-        const std::wstring* value = element.Attribute(name);
-        label += std::wstring(name[0] == L'w' ? L" " : L" x ") + (value ? *value : L"?");
-    }
+    const std::wstring* width = element.Attribute(L"width");
+    const std::wstring* height = element.Attribute(L"height");
+    if (width || height) label += L" " + (width ? *width : L"auto") + L" x " + (height ? *height : L"auto");
     for (const wchar_t* name : {L"src", L"alt"}) {
-        if (const std::wstring* value = element.Attribute(name)) label += L"  " + *value;
+        if (const std::wstring* value = element.Attribute(name)) label += L"   " + *value;
     }
-    if (!element.text.empty()) label += L"  " + element.text;
+    if (!element.text.empty()) label += L"   " + element.text;
+    for (size_t i = index + 1; i < page.elements.size(); ++i) {
+        if (EnclosingBox(page, i) != static_cast<int>(index)) continue;
+        if (!page.elements[i]->text.empty()) label += L"   " + page.elements[i]->text;
+    }
     return label;
 }
 
@@ -148,6 +169,24 @@ BrowserWindowImpl* BrowserWindowImpl::OfFrame(HWND frame) {
     return nullptr;
 }
 
+// A browser's menu bar; only what this browser can do is enabled.
+HMENU BrowserWindowImpl::CreateMainMenu() {
+    const HMENU bar = CreateMenu();
+    const HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, kCommandClose, L"&Close");
+    const HMENU view = CreatePopupMenu();
+    AppendMenuW(view, MF_STRING, kCommandBack, L"&Back");
+    const HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING | MF_GRAYED, kCommandAbout, L"&About the demonstration browser");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&Edit");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"F&avorites");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&Tools");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    return bar;
+}
+
 bool BrowserWindowImpl::Create() {
     RegisterClasses(FrameProcedure, PageProcedure);
     browser_ = WebBrowserObject::Create(this);
@@ -157,7 +196,12 @@ bool BrowserWindowImpl::Create() {
                              options_.top, options_.width, options_.height, nullptr, nullptr, instance, this);
     if (frame_ == nullptr) return false;
     RegisterWindow(this, frame_);
+    SetMenu(frame_, CreateMainMenu());
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    back_ = CreateWindowExW(0, L"BUTTON", L"Back", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCommandBack)), instance, nullptr);
+    go_ = CreateWindowExW(0, L"BUTTON", L"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
+                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCommandGo)), instance, nullptr);
     addressLabel_ = CreateWindowExW(0, L"STATIC", L"Address", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, 0, 0, 0,
                                     0, frame_, nullptr, instance, nullptr);
     address_ =
@@ -169,7 +213,7 @@ bool BrowserWindowImpl::Create() {
                             0, 0, 0, 0, frame_, nullptr, instance, this);
     status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                               frame_, nullptr, instance, nullptr);
-    for (HWND child : {addressLabel_, address_, status_}) {
+    for (HWND child : {back_, go_, addressLabel_, address_, status_}) {
         if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     Layout();
@@ -181,6 +225,7 @@ bool BrowserWindowImpl::Create() {
 // As the browser loads a toolbar: create it by ProgID, site it, ask its size, show it. A band that fails
 // leaves the browser without a toolbar; it says so in the status bar.
 void BrowserWindowImpl::LoadBand() {
+    const BusyScope busy(*this);
     if (options_.bandProgId.empty()) {
         bandResult_ = S_FALSE;
         ShowStatus(texts::kNoBand);
@@ -201,7 +246,8 @@ void BrowserWindowImpl::LoadBand() {
         bandResult_ = hr;
         wchar_t code[16];
         wsprintfW(code, L" (0x%08lX)", static_cast<unsigned long>(hr));
-        ShowStatus(std::wstring(texts::kBandMissing) + options_.bandProgId + code);
+        bandNote_ = std::wstring(texts::kBandMissing) + options_.bandProgId + code;
+        ShowStatus(bandNote_);
         Layout();
         return;
     }
@@ -228,9 +274,14 @@ void BrowserWindowImpl::Layout() {
     RECT client{};
     GetClientRect(frame_, &client);
     const int width = static_cast<int>(client.right);
-    int y = 2;
-    MoveWindow(addressLabel_, kMargin, y, 52, kAddressHeight - 4, TRUE);
-    MoveWindow(address_, kMargin + 56, y, std::max(0, width - kMargin * 2 - 56), kAddressHeight - 4, TRUE);
+    int y = 3;
+    const int field = kAddressHeight - 6;
+    MoveWindow(back_, kMargin, y, kButtonWidth, field, TRUE);
+    int x = kMargin + kButtonWidth + 8;
+    MoveWindow(addressLabel_, x, y, 48, field, TRUE);
+    x += 52;
+    MoveWindow(address_, x, y, std::max(0, width - x - kButtonWidth - kMargin - 4), field, TRUE);
+    MoveWindow(go_, std::max(x, width - kButtonWidth - kMargin), y, kButtonWidth, field, TRUE);
     y += kAddressHeight;
     const int bandHeight = bandResult_ == S_OK ? bandHeight_ + 4 : 0;
     MoveWindow(bandArea_, 0, y, width, bandHeight, TRUE);
@@ -257,6 +308,7 @@ void BrowserWindowImpl::ShowStatus(const std::wstring& text) {
 }
 
 void BrowserWindowImpl::StartNavigation(const std::wstring& link) {
+    const BusyScope busy(*this);
     if (closing_) return;
     const std::wstring url = CompleteUrl(link);
     const bool cancelled =
@@ -307,6 +359,7 @@ std::wstring BrowserWindowImpl::ReadPageSource(const std::wstring& url, bool& fo
 }
 
 void BrowserWindowImpl::LoadPending() {
+    const BusyScope busy(*this);
     if (closing_ || pending_.empty()) return;
     const std::wstring url = pending_.front();
     pending_.erase(pending_.begin());
@@ -348,7 +401,8 @@ void BrowserWindowImpl::LoadPending() {
     ++completed_;
     ++settled_;
     if (closing_) return;
-    ShowStatus(texts::kDone);
+    ShowStatus(bandNote_.empty() ? std::wstring(texts::kDone)
+                                 : std::wstring(texts::kDone) + L" - " + bandNote_);
     for (const PopupRequest& popup : current->popups) OpenPopup(popup);
 }
 
@@ -404,6 +458,13 @@ bool BrowserWindowImpl::TranslateKey(MSG& message) {
         return true;
     }
     return false;
+}
+
+BrowserWindowImpl::BusyScope::~BusyScope() {
+    if (--window_.busy_ == 0 && window_.closeRequested_) {
+        window_.closeRequested_ = false;
+        PostMessageW(window_.frame_, WM_CLOSE, 0, 0);
+    }
 }
 
 void BrowserWindowImpl::Close() {
@@ -472,7 +533,9 @@ void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView
             lineHeight = 0;
         }
     };
-    for (const auto& element : pageData_->elements) {
+    const Page& page = *pageData_;
+    for (size_t index = 0; index < page.elements.size(); ++index) {
+        const auto& element = page.elements[index];
         ElementView view;
         view.tagName = element->tag;
         const SizeKind kind = SizeKindOf(element->tag);
@@ -487,7 +550,14 @@ void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView
         const std::wstring* href = element->Attribute(L"href");
         view.text = src ? *src : href ? *href : element->text;
         RECT box{};
-        if (!IsStructure(element->tag)) {
+        const int enclosing = EnclosingBox(page, index);
+        if (enclosing >= 0) {
+            // Drawn inside its table or frame.
+            const size_t outer = static_cast<size_t>(enclosing);
+            if (outer < boxes_.size()) box = boxes_[outer];
+            if (views && outer < views->size())
+                view.drawn = (*views)[outer].drawn && element->visibility != L"hidden";
+        } else if (!IsStructure(element->tag)) {
             const bool block = IsBlock(element->tag);
             if (block) newLine();
             SIZE size{};
@@ -496,7 +566,7 @@ void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView
                                                                           : normal;
             SelectObject(dc, font);
             if (kind != SizeKind::None) {
-                const std::wstring label = ElementLabel(*element);
+                const std::wstring label = ElementLabel(page, index);
                 GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
                 size.cx = PixelsOf(element->Attribute(L"width"), room, std::min<int>(size.cx + 12, room));
                 size.cy = PixelsOf(element->Attribute(L"height"), 400, size.cy + 8);
@@ -522,7 +592,7 @@ void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView
                     FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
                     RECT inner = box;
                     InflateRect(&inner, -4, -2);
-                    const std::wstring label = ElementLabel(*element);
+                    const std::wstring label = ElementLabel(page, index);
                     SetTextColor(dc, RGB(64, 64, 64));
                     DrawTextW(dc, label.c_str(), -1, &inner,
                               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
@@ -583,12 +653,31 @@ LRESULT BrowserWindowImpl::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lP
             Layout();
             return 0;
         case WM_CLOSE:
-            Close();
+            // A band that lets messages run inside its handlers must not see its window go under it.
+            if (busy_ > 0) {
+                closeRequested_ = true;
+            } else {
+                Close();
+            }
             return 0;
         case WM_DESTROY:
             // Destroyed without being closed: the band is let go all the same.
             if (!closing_) ReleaseBand();
             return 0;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case kCommandClose:
+                    PostMessageW(frame_, WM_CLOSE, 0, 0);
+                    return 0;
+                case kCommandBack:
+                    GoBack();
+                    return 0;
+                case kCommandGo:
+                    StartNavigation(WindowText(address_));
+                    return 0;
+                default:
+                    return DefWindowProcW(frame_, message, wParam, lParam);
+            }
         case WM_SETFOCUS:
             if (page_) SetFocus(page_);
             return 0;

@@ -48,10 +48,23 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     int Settled() const { return settled_; }
 
   private:
+    // While the band is being called, a request to close the window waits until the call is over.
+    class BusyScope {
+      public:
+        explicit BusyScope(BrowserWindowImpl& window) : window_(window) { ++window_.busy_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        ~BusyScope();
+
+      private:
+        BrowserWindowImpl& window_;
+    };
+
     explicit BrowserWindowImpl(const HostOptions& options);
     ~BrowserWindowImpl();
 
     bool Create();
+    static HMENU CreateMainMenu();
     void LoadBand();
     void ReleaseBand();
     void Layout();
@@ -84,6 +97,8 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     HostOptions options_;
     HWND frame_ = nullptr;
     HWND bandArea_ = nullptr;
+    HWND back_ = nullptr;
+    HWND go_ = nullptr;
     HWND addressLabel_ = nullptr;
     HWND address_ = nullptr;
     HWND page_ = nullptr;
@@ -95,9 +110,12 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     ComPtr<IUnknown> band_;
     ComPtr<IInputObject> inputObject_;
     HRESULT bandResult_ = S_FALSE;
+    std::wstring bandNote_;  // why there is no band, for the status bar
     HWND bandWindow_ = nullptr;
     bool bandFocus_ = false;
     bool closing_ = false;
+    int busy_ = 0;
+    bool closeRequested_ = false;
 
     std::shared_ptr<Page> pageData_;
     ComPtr<IDispatch> document_;

@@ -42,13 +42,15 @@ class Parser {
         while (pos_ < s_.size()) {
             const size_t open = s_.find(L'<', pos_);
             const size_t textEnd = open == std::wstring::npos ? s_.size() : open;
-            if (current_) AppendText(current_->text, s_, pos_, textEnd);
+            if (!open_.empty()) AppendText(page_.elements[open_.back()]->text, s_, pos_, textEnd);
             if (open == std::wstring::npos) break;
             pos_ = open;
             if (s_.compare(pos_, 4, L"<!--") == 0) {
                 const size_t end = s_.find(L"-->", pos_);
                 pos_ = end == std::wstring::npos ? s_.size() : end + 3;
-            } else if (pos_ + 1 < s_.size() && (s_[pos_ + 1] == L'/' || s_[pos_ + 1] == L'!')) {
+            } else if (pos_ + 1 < s_.size() && s_[pos_ + 1] == L'/') {
+                EndTag();
+            } else if (pos_ + 1 < s_.size() && s_[pos_ + 1] == L'!') {
                 const size_t end = s_.find(L'>', pos_);
                 pos_ = end == std::wstring::npos ? s_.size() : end + 1;
             } else {
@@ -84,13 +86,36 @@ class Parser {
         return Name();
     }
 
+    // Closes the innermost open element of that name and everything opened inside it.
+    void EndTag() {
+        pos_ += 2;  // "</"
+        const std::wstring tag = Upper(Name());
+        const size_t end = s_.find(L'>', pos_);
+        pos_ = end == std::wstring::npos ? s_.size() : end + 1;
+        for (size_t depth = open_.size(); depth > 0; --depth) {
+            if (page_.elements[open_[depth - 1]]->tag == tag) {
+                open_.resize(depth - 1);
+                break;
+            }
+        }
+    }
+
+    static bool IsVoid(const std::wstring& tag) {
+        for (const wchar_t* name : {L"IMG", L"BR", L"HR", L"META", L"LINK", L"INPUT"}) {
+            if (tag == name) return true;
+        }
+        return false;
+    }
+
     void StartTag() {
         ++pos_;  // '<'
         auto element = std::make_shared<PageElement>();
         element->tag = Upper(Name());
+        bool selfClosing = false;
         while (pos_ < s_.size() && s_[pos_] != L'>') {
             SkipSpace();
             if (pos_ < s_.size() && s_[pos_] == L'/') {
+                selfClosing = true;
                 ++pos_;
                 continue;
             }
@@ -111,8 +136,10 @@ class Parser {
         }
         if (pos_ < s_.size()) ++pos_;  // '>'
         if (element->tag.empty()) return;
+        element->parent = open_.empty() ? -1 : open_.back();
         page_.elements.push_back(element);
-        current_ = element.get();
+        if (!selfClosing && !IsVoid(element->tag))
+            open_.push_back(static_cast<int>(page_.elements.size() - 1));
         if (element->tag == L"SCRIPT") Script(*element);
     }
 
@@ -134,13 +161,12 @@ class Parser {
             page_.popups.push_back(
                 {ResolveUrl(page_.url, code.substr(begin + 1, close - begin - 1)), ownThread});
         }
-        current_ = nullptr;
     }
 
     const std::wstring& s_;
     Page& page_;
     size_t pos_ = 0;
-    PageElement* current_ = nullptr;
+    std::vector<int> open_;  // indices of the elements not yet closed
 };
 
 bool HasScheme(const std::wstring& url) {

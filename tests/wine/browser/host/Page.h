@@ -15,6 +15,7 @@ struct PageElement {
     std::vector<std::pair<std::wstring, std::wstring>> attributes;  // names in lower case
     std::wstring text;
     std::wstring visibility;  // style.visibility
+    int parent = -1;          // index of the enclosing element, -1 at the top
 
     // The attribute's text, or null when the element has none.
     const std::wstring* Attribute(const std::wstring& name) const;
