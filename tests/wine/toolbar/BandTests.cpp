@@ -85,7 +85,8 @@ TEST_F(BandTest, AnswersBeforeAnySite) {
 TEST_F(BandTest, BandInfoWritesEveryMaskedFieldAndLeavesTheBackground) {
     EXPECT_EQ(band->GetBandInfo(0, 0, nullptr), S_OK);
     DESKBANDINFO info{};
-    info.dwMask = DBIM_MINSIZE | DBIM_MAXSIZE | DBIM_INTEGRAL | DBIM_ACTUAL | DBIM_TITLE | DBIM_MODEFLAGS | DBIM_BKCOLOR;
+    info.dwMask = DBIM_MINSIZE | DBIM_MAXSIZE | DBIM_INTEGRAL | DBIM_ACTUAL | DBIM_TITLE | DBIM_MODEFLAGS |
+                  DBIM_BKCOLOR;
     info.crBkgnd = RGB(1, 2, 3);
     info.dwModeFlags = 0xFF;
     lstrcpyW(info.wszTitle, L"old");

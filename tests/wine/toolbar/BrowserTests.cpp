@@ -55,7 +55,8 @@ class BrowserTest : public ::testing::Test {
         SetStore(kSearch, "3URL", "http://gamma.example/s?k=");
         SetStore(kSearch, "4Use", std::nullopt);
         SetStore(kSearch, "LastSearchIndex", std::nullopt);
-        for (const char* name : {"LastSearch0", "LastSearch1", "LastSearch2"}) SetStore(kSearch, name, std::nullopt);
+        for (const char* name : {"LastSearch0", "LastSearch1", "LastSearch2"})
+            SetStore(kSearch, name, std::nullopt);
     }
     browser::BrowserWindow* Open(const std::wstring& url, const std::wstring& pages = {}) {
         browser::HostOptions options;
@@ -82,11 +83,13 @@ class BrowserTest : public ::testing::Test {
 };
 
 TEST_F(BrowserTest, EveryNavigationIsRecordedUntilTheBandIsClosed) {
-    const std::wstring pages = WritePages(
-        L"lasturl", {{L"top.htm", "<html><head><title>Top</title></head><body><p>top</p>"
-                                  "<iframe src=\"inner.htm\" width=\"300\" height=\"100\"></iframe></body></html>"},
-                     {L"inner.htm", "<html><head><title>Inner</title></head><body><p>inner</p></body></html>"},
-                     {L"after.htm", "<html><head><title>After</title></head><body></body></html>"}});
+    const std::wstring pages =
+        WritePages(L"lasturl",
+                   {{L"top.htm",
+                     "<html><head><title>Top</title></head><body><p>top</p>"
+                     "<iframe src=\"inner.htm\" width=\"300\" height=\"100\"></iframe></body></html>"},
+                    {L"inner.htm", "<html><head><title>Inner</title></head><body><p>inner</p></body></html>"},
+                    {L"after.htm", "<html><head><title>After</title></head><body></body></html>"}});
     browser::BrowserWindow* window = Open(L"", pages);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->BandResult(), S_OK);
@@ -122,18 +125,17 @@ TEST_F(BrowserTest, BannerSizedTablesImagesAndInlineFramesAreHidden) {
     SetStore(kBanners, "4Width", "88");
     SetStore(kBanners, "4Height", "31");
     const std::wstring pages = WritePages(
-        L"banners",
-        {{L"ads.htm",
-          "<html><head><title>Ads</title></head><body>"
-          "<table width=\"468\" height=\"60\"><tr><td>ad table</td></tr></table>"
-          "<img src=\"ad.gif\" width=\"468\" height=\"60\">"
-          "<iframe src=\"frame.htm\" width=\"468\" height=\"60\"></iframe>"
-          "<table width=\"100%\" height=\"60\"><tr><td>wide</td></tr></table>"
-          "<img src=\"small.gif\" width=\"120\" height=\"90\">"
-          "<img src=\"button.gif\" width=\"88\" height=\"31\">"
-          "<img src=\"plain.gif\">"
-          "</body></html>"},
-         {L"frame.htm", "<html><head><title>Frame</title></head><body>frame</body></html>"}});
+        L"banners", {{L"ads.htm",
+                      "<html><head><title>Ads</title></head><body>"
+                      "<table width=\"468\" height=\"60\"><tr><td>ad table</td></tr></table>"
+                      "<img src=\"ad.gif\" width=\"468\" height=\"60\">"
+                      "<iframe src=\"frame.htm\" width=\"468\" height=\"60\"></iframe>"
+                      "<table width=\"100%\" height=\"60\"><tr><td>wide</td></tr></table>"
+                      "<img src=\"small.gif\" width=\"120\" height=\"90\">"
+                      "<img src=\"button.gif\" width=\"88\" height=\"31\">"
+                      "<img src=\"plain.gif\">"
+                      "</body></html>"},
+                     {L"frame.htm", "<html><head><title>Frame</title></head><body>frame</body></html>"}});
     browser::BrowserWindow* window = Open(L"", pages);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->NavigateAndWait(L"ads.htm"));
@@ -164,8 +166,9 @@ TEST_F(BrowserTest, LargePagesAreScannedAtTheHeadAndTheTailOnly) {
     SetStore(kBanners, "1Height", "60");
     SetStore(kBanners, "2Use", std::nullopt);
     const std::string images = Repeat("<img src=\"b.gif\" width=\"468\" height=\"60\">", 396);
-    const std::wstring pages =
-        WritePages(L"large", {{L"many.htm", "<html><head><title>Many</title></head><body>" + images + "</body></html>"}});
+    const std::wstring pages = WritePages(
+        L"large",
+        {{L"many.htm", "<html><head><title>Many</title></head><body>" + images + "</body></html>"}});
     browser::BrowserWindow* window = Open(L"", pages);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->NavigateAndWait(L"many.htm"));
@@ -229,7 +232,8 @@ TEST_F(BrowserTest, KeysAndFocusThroughTheRealEditField) {
     GetWindowTextW(controls.edit, text, 64);
     EXPECT_STREQ(text, L"abdef");
     DWORD selStart = 0, selEnd = 0;
-    SendMessageW(controls.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    SendMessageW(controls.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                 reinterpret_cast<LPARAM>(&selEnd));
     EXPECT_EQ(selStart, 2u);
     EXPECT_EQ(selEnd, 2u);
     EXPECT_EQ(window->StatusText(), L"3");

@@ -20,7 +20,8 @@ const wchar_t kDll[] = L"C:\\velmora-tests\\Osprybar.dll";
 std::wstring ReadClassesText(const std::wstring& path, const wchar_t* name = nullptr) {
     wchar_t text[512] = {};
     DWORD bytes = sizeof(text) - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &bytes) !=
+        ERROR_SUCCESS) {
         return L"<missing>";
     }
     return text;
@@ -34,7 +35,8 @@ class RegistrationTest : public ::testing::Test {
         module_ = LoadLibraryW(kDll);
         ASSERT_NE(module_, nullptr);
         registerServer_ = reinterpret_cast<RegisterFunction>(GetProcAddress(module_, "DllRegisterServer"));
-        unregisterServer_ = reinterpret_cast<RegisterFunction>(GetProcAddress(module_, "DllUnregisterServer"));
+        unregisterServer_ =
+            reinterpret_cast<RegisterFunction>(GetProcAddress(module_, "DllUnregisterServer"));
         ASSERT_NE(registerServer_, nullptr);
         ASSERT_NE(unregisterServer_, nullptr);
     }
@@ -82,8 +84,8 @@ TEST_F(RegistrationTest, UnregisteringRemovesWhatNamesThisLibraryOnly) {
     EXPECT_TRUE(FAILED(CLSIDFromProgID(L"Velmora.Bar", &clsid)));
 
     // A copy registered from elsewhere keeps its registration.
-    RegSetKeyValueW(HKEY_CLASSES_ROOT, (bar + L"\\InprocServer32").c_str(), nullptr, REG_SZ, L"D:\\other\\Osprybar.dll",
-                    sizeof(L"D:\\other\\Osprybar.dll"));
+    RegSetKeyValueW(HKEY_CLASSES_ROOT, (bar + L"\\InprocServer32").c_str(), nullptr, REG_SZ,
+                    L"D:\\other\\Osprybar.dll", sizeof(L"D:\\other\\Osprybar.dll"));
     EXPECT_EQ(unregisterServer_(), S_OK);
     EXPECT_EQ(ReadClassesText(bar + L"\\InprocServer32"), L"D:\\other\\Osprybar.dll");
     RegDeleteTreeW(HKEY_CLASSES_ROOT, bar.c_str());
@@ -96,8 +98,9 @@ TEST(ClassTableTest, OnlyBarIsCreatableAndTheLibraryUnloadsAfterTheLastRelease) 
     ASSERT_EQ(CLSIDFromProgID(L"Velmora.Bar", &clsid), S_OK);
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&bar)), S_OK);
     ComPtr<IUnknown> callback;
-    EXPECT_EQ(CoCreateInstance(CLSID_IInputObjectCallback, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&callback)),
-              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_IInputObjectCallback, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&callback)),
+        CLASS_E_CLASSNOTAVAILABLE);
 
     HMODULE module = GetModuleHandleW(L"Osprybar.dll");
     ASSERT_NE(module, nullptr);

@@ -118,7 +118,8 @@ void PressKey(const BandControls& controls, UINT key) {
     browser::PumpBrowserFor(100);
 }
 
-std::wstring WritePages(const std::wstring& name, const std::vector<std::pair<std::wstring, std::string>>& pages) {
+std::wstring WritePages(const std::wstring& name,
+                        const std::vector<std::pair<std::wstring, std::string>>& pages) {
     const std::wstring folder = TempFolder() + L"velmora-pages-" + name;
     CreateDirectoryW(folder.c_str(), nullptr);
     for (const auto& [file, source] : pages) {
@@ -185,7 +186,8 @@ HiddenProgId::HiddenProgId(const wchar_t* progId) : progId_(progId) {
     const std::wstring key = progId_ + L"\\CLSID";
     wchar_t text[64] = {};
     DWORD bytes = sizeof(text) - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, text, &bytes) == ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, text, &bytes) ==
+        ERROR_SUCCESS) {
         clsid_ = text;
         RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
     }

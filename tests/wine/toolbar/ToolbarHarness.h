@@ -51,7 +51,8 @@ void SetSearchText(const BandControls& controls, const std::wstring& text);
 void PressKey(const BandControls& controls, UINT key);
 
 // Writes the sample pages of a test into a fresh folder and returns it.
-std::wstring WritePages(const std::wstring& name, const std::vector<std::pair<std::wstring, std::string>>& pages);
+std::wstring WritePages(const std::wstring& name,
+                        const std::vector<std::pair<std::wstring, std::string>>& pages);
 
 // Counts the message boxes of this process titled title that appear while action runs, closing each
 // with OK.
