@@ -67,7 +67,8 @@ bool BandWindow::Load() {
     std::call_once(registered, [] {
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
-        WNDCLASSEXW windowClass{sizeof(windowClass)};
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
         windowClass.lpfnWndProc = WindowProc;
         windowClass.hInstance = ThisModule();
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -170,7 +171,8 @@ void BandWindow::Layout() {
 
 HWND BandWindow::SearchEdit() const {
     if (combo_ == nullptr) return nullptr;
-    COMBOBOXINFO info{sizeof(info)};
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
     if (GetComboBoxInfo(combo_, &info)) return info.hwndItem;
     return FindWindowExW(combo_, nullptr, L"Edit", nullptr);
 }
@@ -285,7 +287,9 @@ void BandWindow::OnDropDown(int command) {
     RECT button{};
     SendMessageW(toolbar_, TB_GETRECT, command, reinterpret_cast<LPARAM>(&button));
     MapWindowPoints(toolbar_, HWND_DESKTOP, reinterpret_cast<POINT*>(&button), 2);
-    TPMPARAMS exclude{sizeof(exclude), button};
+    TPMPARAMS exclude{};
+    exclude.cbSize = sizeof(exclude);
+    exclude.rcExclude = button;
     const UINT chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL,
                                          button.left, button.bottom, toolbar_, &exclude);
     DestroyMenu(menu);

@@ -146,7 +146,9 @@ TEST_F(BrowserTest, BannerSizedTablesImagesAndInlineFramesAreHidden) {
             EXPECT_EQ(e.visibility, tables++ == 0 ? L"hidden" : L"") << e.width;
         } else if (e.tagName == L"IMG") {
             EXPECT_EQ(e.visibility, images++ == 0 ? L"hidden" : L"") << e.text;
-            if (e.visibility == L"hidden") EXPECT_FALSE(e.drawn);
+            if (e.visibility == L"hidden") {
+                EXPECT_FALSE(e.drawn);
+            }
         } else if (e.tagName == L"IFRAME") {
             ++frames;
             EXPECT_EQ(e.width, L"0");

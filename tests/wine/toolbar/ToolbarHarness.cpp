@@ -26,7 +26,8 @@ void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     driver.seen.opened = menu != nullptr;
     for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
         wchar_t text[128] = {};
-        MENUITEMINFOW info{sizeof(info)};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
         info.fMask = MIIM_CHECKMARKS | MIIM_STRING;
         info.dwTypeData = text;
         info.cch = 127;
@@ -58,7 +59,8 @@ BandControls ControlsOf(browser::BrowserWindow& window) {
     controls.toolbar = FindWindowExW(controls.band, nullptr, TOOLBARCLASSNAMEW, nullptr);
     controls.combo = FindWindowExW(controls.band, nullptr, WC_COMBOBOXW, nullptr);
     if (controls.combo != nullptr) {
-        COMBOBOXINFO info{sizeof(info)};
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof(info);
         if (GetComboBoxInfo(controls.combo, &info)) controls.edit = info.hwndItem;
     }
     return controls;
