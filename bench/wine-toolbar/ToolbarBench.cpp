@@ -70,7 +70,8 @@ SIZE_T PrivateBytes() {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                          sizeof(counters));
-    return counters.PrivateUsage;
+    // Wine leaves PrivateUsage at 0; the commit charge is the same figure there.
+    return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
 void SetStore(const wchar_t* key, const wchar_t* name, const wchar_t* value) {
@@ -171,7 +172,7 @@ int main() {
     std::printf(
         "private bytes: %.1f MB before, %.1f MB with 1 browser window and toolbar, %.1f MB with 20; "
         "%.0f KB per additional window with its toolbar\n",
-        before / 1048576.0, one / 1048576.0, twenty / 1048576.0, (twenty - one) / 19.0 / 1024.0);
+        before / 1048576.0, one / 1048576.0, twenty / 1048576.0, (static_cast<double>(twenty) - static_cast<double>(one)) / 19.0 / 1024.0);
     for (auto* w : windows) w->Close();
     velmora::browser::PumpBrowserFor(200);
     // Without the band: what the host's own window costs.
@@ -180,7 +181,7 @@ int main() {
     for (int i = 0; i < 20; ++i) windows.push_back(velmora::browser::OpenBrowser(noBand, L""));
     velmora::browser::PumpBrowserFor(200);
     std::printf("for comparison, 20 windows without a toolbar: %.0f KB per window\n",
-                (PrivateBytes() - bare) / 20.0 / 1024.0);
+                (static_cast<double>(PrivateBytes()) - static_cast<double>(bare)) / 20.0 / 1024.0);
     for (auto* w : windows) w->Close();
     engine.Reset();
     OleUninitialize();
