@@ -20,7 +20,7 @@ wine_install velmora-bench "${files[@]}"
 unix_pid() {
     local pid
     for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        grep -qa "$1" "/proc/$pid/cmdline" 2>/dev/null || continue
+        grep -qaF "$1" "/proc/$pid/cmdline" 2>/dev/null || continue
         grep -qa "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
         echo "$pid"
         return 0
