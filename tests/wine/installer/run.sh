@@ -235,6 +235,29 @@ check_nothing_left() {
 
 # ---- Story 1: fresh install, checks, a client, a second install, uninstall -----------------------------
 
+# ---- Story 4: the uninstaller's pages, with "Remove my Velmora settings as well" ticked -------------------
+
+wine_prepare installer "$build" "$work/pages" || exit 2
+
+begin Uninstall.TickedBoxRemovesTheSettingsToo
+if [[ ! -f "$build/bin/UninstallDriver.exe" ]]; then
+    fail "UninstallDriver.exe not built"
+else
+    install_silently install-pages || fail "installer exit code $?"
+    write_old_settings || fail "could not write the old settings"
+    [[ -n "$(settings_snapshot)" ]] || fail "no settings written"
+    cp "$build/bin/UninstallDriver.exe" "$WINEPREFIX/drive_c/"
+    wine_run 180 "$work/uninstall-pages.txt" "$default_folder\\Uninstall.exe" &
+    uninstaller=$!
+    wine_run 150 "$work/driver.txt" 'C:\UninstallDriver.exe' /tick || fail "driver exit code $?: $(cat "$work/driver.txt")"
+    wait "$uninstaller"
+    settle 60 || fail "programs still running after the uninstall"
+    check_nothing_left "$default_folder"
+    ! reg_key_exists "$(user_reg)" 'Software\Velmora' || fail "the settings store is still there"
+fi
+finish
+wine_end 30
+
 echo "[==========] installer: stories under Wine"
 echo "    Velmora-Setup.exe: $(stat -c %s "$setup") bytes; packs: ${packed[*]}"
 wine_prepare installer "$build" "$work/fresh" || exit 2
