@@ -43,11 +43,14 @@ fi
 [[ ${#band[@]} -ne 0 ]] && echo "(Osprybar.dll is not built: the browser runs without its toolbar)"
 log='C:\velmora-demo\browser-log.txt'
 if [[ $keep_open -eq 1 ]]; then
-    # Wine's X11 driver on the caller's display, windows left to the X server.
+    # Wine's X11 driver on the caller's display, windows left to the X server; the session started with
+    # the null driver ends first, since its desktop keeps the driver it began with.
+    wine_end 15
     reg="$work/x11.reg"
     printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Drivers]' '"Graphics"="x11"' '' \
         '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' >"$reg"
     wine_cmd 60 regedit /S "$(winepath_of "$reg")"
+    wine_end 15
     echo "the browser stays open on display ${DISPLAY:-(none)} until its windows are closed"
     wine_run 86400 "$work/browser.txt" 'C:\velmora-demo\DemoBrowser.exe' popups.htm "${band[@]}" --keep-open --log "$log"
 else

@@ -10,7 +10,8 @@ logs="$root/build/test-logs"
 scripts/install-deps.sh || exit 1
 rm -rf "$logs" && mkdir -p "$logs"
 
-step() { echo; echo "=== $*"; }
+start_time=$SECONDS
+step() { echo; echo "=== $* (at $((SECONDS - start_time)) s)"; }
 failed_steps=()
 
 build() {
@@ -43,6 +44,12 @@ if build native-sanitize; then
 else
     failed_steps+=(build-native-sanitize)
 fi
+
+# The fuzz targets: built with clang and run briefly on their corpora, so that they keep building and their
+# seeds keep passing (bench/fuzz.sh runs them for longer).
+step "fuzz-smoke"
+bash bench/fuzz.sh 5 2>&1 | tee "$logs/fuzz-smoke.gtest.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(fuzz-smoke)
 
 # The 32-bit shipped binaries: built and checked without running them (this machine runs no 32-bit
 # programs). Built before the 64-bit installer, which ships the 32-bit toolbar.
@@ -82,5 +89,6 @@ if [ ${#failed_steps[@]} -ne 0 ]; then
     echo "Failed steps: ${failed_steps[*]}"
     [ "$failed" -eq 0 ] && failed=${#failed_steps[@]}
 fi
+echo "Finished in $((SECONDS - start_time)) s"
 echo "Total: $passed passed, $failed failed"
 [ ${#failed_steps[@]} -eq 0 ]

@@ -25,8 +25,17 @@ struct HostOptions {
     std::wstring bandProgId = L"Velmora.Bar";
     // The sample pages; empty: the "pages" folder beside the running program.
     std::wstring pagesFolder;
+    // False: the band's site answers no browser service (QueryService fails), as a host without one.
+    bool siteOffersBrowser = true;
     // Where a window opens; the size is the whole frame.
     int left = 40, top = 40, width = 820, height = 600;
+};
+
+// How long loading the band took, in milliseconds (for benchmarks).
+struct BandTimings {
+    double create = 0;   // CLSIDFromProgID and CoCreateInstance
+    double setSite = 0;  // IObjectWithSite::SetSite
+    double show = 0;     // GetBandInfo, GetWindow and ShowDW(TRUE)
 };
 
 // One element of the page as the browser shows it.
@@ -57,6 +66,7 @@ class BrowserWindow {
     virtual HWND BandWindow() const = 0;
     // The last focus change the band reported through IInputObjectSite::OnFocusChangeIS.
     virtual bool BandHasFocus() const = 0;
+    virtual BandTimings BandLoadTimings() const = 0;
     // The browser's automation object, as the band gets it from the site.
     virtual ComPtr<IWebBrowser2> Browser() const = 0;
 

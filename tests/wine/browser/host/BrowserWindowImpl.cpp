@@ -232,13 +232,24 @@ void BrowserWindowImpl::LoadBand() {
         Layout();
         return;
     }
+    LARGE_INTEGER frequency, t0, t1, t2;
+    QueryPerformanceFrequency(&frequency);
+    auto ms = [&](const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+        return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 /
+               static_cast<double>(frequency.QuadPart);
+    };
+    QueryPerformanceCounter(&t0);
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(options_.bandProgId.c_str(), &clsid);
     ComPtr<IUnknown> band;
     if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&band));
+    QueryPerformanceCounter(&t1);
     ComPtr<IObjectWithSite> withSite;
     if (SUCCEEDED(hr)) hr = band.As(&withSite);
     if (SUCCEEDED(hr)) hr = withSite->SetSite(static_cast<IOleWindow*>(site_.Get()));
+    QueryPerformanceCounter(&t2);
+    timings_.create = ms(t0, t1);
+    timings_.setSite = ms(t1, t2);
     ComPtr<IDeskBand> deskBand;
     if (SUCCEEDED(hr)) hr = band.As(&deskBand);
     if (FAILED(hr)) {
@@ -267,6 +278,9 @@ void BrowserWindowImpl::LoadBand() {
     bandResult_ = S_OK;
     Layout();
     deskBand->ShowDW(TRUE);
+    LARGE_INTEGER t3;
+    QueryPerformanceCounter(&t3);
+    timings_.show = ms(t2, t3);
 }
 
 void BrowserWindowImpl::Layout() {
@@ -439,6 +453,7 @@ void BrowserWindowImpl::BandFocusChanged(IUnknown*, bool focused) {
 
 HRESULT BrowserWindowImpl::QueryBrowserService(REFGUID service, REFIID iid, void** object) {
     if (closing_) return E_FAIL;
+    if (!options_.siteOffersBrowser) return E_NOINTERFACE;
     return browser_->QueryService(service, iid, object);
 }
 

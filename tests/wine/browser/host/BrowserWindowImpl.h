@@ -31,6 +31,7 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     HRESULT BandResult() const override { return bandResult_; }
     HWND BandWindow() const override { return bandWindow_; }
     bool BandHasFocus() const override { return bandFocus_; }
+    BandTimings BandLoadTimings() const override { return timings_; }
     ComPtr<IWebBrowser2> Browser() const override;
     void Navigate(const std::wstring& url) override { StartNavigation(url); }
     bool NavigateAndWait(const std::wstring& url, DWORD timeoutMs) override;
@@ -110,7 +111,8 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     ComPtr<IUnknown> band_;
     ComPtr<IInputObject> inputObject_;
     HRESULT bandResult_ = S_FALSE;
-    std::wstring bandNote_;  // why there is no band, for the status bar
+    std::wstring bandNote_;
+    BandTimings timings_;  // why there is no band, for the status bar
     HWND bandWindow_ = nullptr;
     bool bandFocus_ = false;
     bool closing_ = false;

@@ -104,6 +104,21 @@ TEST_F(LifeCycleTest, ABandThatFailsToLoadDoesNotStopTheBrowser) {
     }
 }
 
+TEST_F(LifeCycleTest, ASiteWithoutTheBrowserServiceStillHostsTheBand) {
+    HostOptions options = TestBandOptions();
+    options.siteOffersBrowser = false;
+    BrowserWindow* window = Open(L"index.htm", options);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->BandResult(), S_OK);
+    const std::vector<std::wstring> log = BandLog();
+    const std::vector<int> bands = BandNumbers(log);
+    ASSERT_EQ(bands.size(), 1u);
+    const Calls calls = CallsOf(log, bands[0]);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[2], L"Browser(none)");
+    EXPECT_TRUE(Matching(calls, L"BeforeNavigate2").empty());
+}
+
 TEST_F(LifeCycleTest, ABrowserWithoutABandHasNoBandArea) {
     HostOptions options;
     options.bandProgId.clear();
