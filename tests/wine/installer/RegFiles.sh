@@ -1,8 +1,8 @@
 # Reads a Wine prefix's registry files (system.reg for HKEY_LOCAL_MACHINE, user.reg for HKEY_CURRENT_USER)
 # as they are on disk: call them after the wineserver has ended, which is when Wine writes them.
 # Key paths are given with single backslashes and compared without regard to case, as the registry does.
+# Wine lists only keys that hold values or nothing at all: a key with only subkeys has no line of its own.
 #
-#   reg_key_exists <file> <key>            succeeds when the key is there
 #   reg_value <file> <key> <name|@>        prints the value as stored after '=' ("text" with Wine's escapes,
 #                                          dword:0000000N...); fails when absent
 #   reg_text <file> <key> <name|@>         prints a text value unescaped
@@ -11,13 +11,6 @@
 _reg_escaped() {
     # The key as Wine writes it in brackets: every backslash doubled.
     printf '%s' "${1//\\/\\\\}"
-}
-
-reg_key_exists() {
-    local file="$1" key
-    key="$(_reg_escaped "$2")"
-    # Through the environment: awk -v would undo the doubled backslashes.
-    REG_KEY="[${key,,}]" awk 'index(tolower($0), ENVIRON["REG_KEY"]) == 1 { found = 1 } END { exit !found }' "$file"
 }
 
 reg_value() {

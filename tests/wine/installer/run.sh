@@ -2,7 +2,8 @@
 # Runs Velmora-Setup.exe under Wine, each story in a fresh prefix of its own, and checks what a user's
 # machine would hold afterwards: the files, the registrations, the toolbar and Add/Remove entries, the
 # settings store, the processes. Prints GoogleTest-like lines and a summary that scripts/test-all.sh counts.
-# Needs the `installer` target built: cmake --build --preset windows --target installer
+# Needs the `installer` target (cmake --build --preset windows --target installer) and UninstallDriver.exe,
+# which the windows preset builds.
 # Usage: tests/wine/installer/run.sh <windows-build-dir>
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -267,7 +268,8 @@ check_start_menu
 finish
 
 begin Install.SettingsStoreIsUntouched
-! reg_key_exists "$(user_reg)" 'Software\Velmora' || fail "the installer wrote the settings store"
+# Wine's registry file lists only keys that hold values (or nothing at all): any key below counts.
+[[ -z "$(settings_snapshot)" ]] || fail "the installer wrote the settings store"
 finish
 
 begin Install.ControllerIsCreatedLateBoundFromTheInstalledProgram
@@ -362,6 +364,29 @@ left="$(our_processes)"
 wait "$holder"
 settle 60 || fail "programs still running after the uninstall"
 check_nothing_left "$default_folder"
+finish
+wine_end 30
+
+# ---- Story 4: the uninstaller's pages, with "Remove my Velmora settings as well" ticked -------------------
+
+wine_prepare installer "$build" "$work/pages" || exit 2
+
+begin Uninstall.TickedBoxRemovesTheSettingsToo
+if [[ ! -f "$build/bin/UninstallDriver.exe" ]]; then
+    fail "UninstallDriver.exe not built"
+else
+    install_silently install-pages || fail "installer exit code $?"
+    write_old_settings || fail "could not write the old settings"
+    [[ -n "$(settings_snapshot)" ]] || fail "no settings written"
+    cp "$build/bin/UninstallDriver.exe" "$WINEPREFIX/drive_c/"
+    wine_run 180 "$work/uninstall-pages.txt" "$default_folder\\Uninstall.exe" &
+    uninstaller=$!
+    wine_run 150 "$work/driver.txt" 'C:\UninstallDriver.exe' /tick || fail "driver exit code $?: $(cat "$work/driver.txt")"
+    wait "$uninstaller"
+    settle 60 || fail "programs still running after the uninstall"
+    check_nothing_left "$default_folder"
+    [[ -z "$(settings_snapshot)" ]] || fail "the settings store is still there: $(settings_snapshot | head -n 3)"
+fi
 finish
 wine_end 30
 
