@@ -24,7 +24,8 @@ int32_t IntervalToSpeed(int32_t interval) {
 std::string MillisecondsToSecondsText(int32_t milliseconds) {
     const int64_t value = milliseconds;
     const int64_t magnitude = std::llabs(value);
-    std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / 1000);
+    std::string text = std::to_string(magnitude / 1000);
+    if (value < 0) text.insert(text.begin(), '-');
     int64_t fraction = magnitude % 1000;
     if (fraction != 0) {
         std::string digits = std::to_string(1000 + fraction).substr(1);

@@ -150,6 +150,11 @@ HWND ConfigApplication::SettingsHwnd() const {
     return window != nullptr ? static_cast<HostedSettingsWindow*>(window)->Dialog().Hwnd() : nullptr;
 }
 
+HMENU ConfigApplication::TrayMenu() const {
+    SettingsWindow* window = manager_ ? manager_->Window() : nullptr;
+    return window != nullptr ? static_cast<HostedSettingsWindow*>(window)->Dialog().TrayMenu() : nullptr;
+}
+
 bool ConfigApplication::WindowLoaded() { return manager_ && manager_->Window() != nullptr; }
 
 Microsoft::WRL::ComPtr<ITypeInfo> ConfigApplication::TypeInfo(REFGUID guid) const {

@@ -34,6 +34,8 @@ class ConfigApplication {
     void ReleaseConfig();
     // The settings window's dialog, for the message loop; null when it is not loaded.
     HWND SettingsHwnd() const;
+    // The tray pop-up menu of the loaded window, or null.
+    HMENU TrayMenu() const;
     bool WindowLoaded();
     HINSTANCE Instance() const { return instance_; }
     Microsoft::WRL::ComPtr<ITypeInfo> TypeInfo(REFGUID guid) const;

@@ -20,6 +20,7 @@ class SettingsDialog : public SettingsView {
     ~SettingsDialog() override;
 
     HWND Hwnd() const { return hwnd_.Get(); }
+    HMENU TrayMenu() const { return trayMenu_; }
     SettingsControls Controls();
     // Events go to the model from here on; onClosed runs when a close goes through.
     void Attach(SettingsWindow* model, std::function<void()> onClosed);
