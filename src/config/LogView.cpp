@@ -10,6 +10,9 @@ namespace velmora::config {
 namespace {
 
 constexpr size_t kLogEntries = 25;
+// The longest address the browser takes; a longer line is no address, and list controls choke on
+// lines of many thousand characters.
+constexpr size_t kLongestLine = 2083;
 
 }  // namespace
 
@@ -21,9 +24,10 @@ void SettingsWindow::RefreshLog() {
     // The newest distinct lines, newest first; a line seen again moves to the top. Built in memory and
     // shown at the end, so a long log costs one pass.
     std::deque<std::string> recent;
-    ports_.files.ReadLines(path, [&recent](const std::string& line) {
+    ports_.files.ReadLines(path, [&recent](const std::string& whole) {
         // A blank line names no window, and its empty "site" would exclude every address.
-        if (line.empty()) return;
+        if (whole.empty()) return;
+        const std::string line = whole.substr(0, kLongestLine);
         for (auto it = recent.begin(); it != recent.end(); ++it) {
             if (*it == line) {
                 recent.erase(it);

@@ -138,6 +138,7 @@ ConfigApplication::~ConfigApplication() {
 ConfigManager& ConfigApplication::Manager() { return *manager_; }
 
 Microsoft::WRL::ComPtr<IDispatch> ConfigApplication::ConfigInstance(int32_t nShowType) {
+    if (ending_ && ending_()) throw AutomationError(kInvalidProcedureCall, std::string(texts::kSourceConfig));
     manager_->ConfigInstance(nShowType);
     if (!config_) config_ = ConfigObject::Create(*this);
     return config_;

@@ -29,6 +29,8 @@ class ConfigApplication {
     ~ConfigApplication();
 
     ConfigManager& Manager();
+    // Once the process is ending, ConfigInstance fails instead of bringing a window back.
+    void SetEnding(std::function<bool()> ending) { ending_ = std::move(ending); }
     // g_oConfig: made with the first ConfigInstance, kept until the window goes by the exit command.
     Microsoft::WRL::ComPtr<IDispatch> ConfigInstance(int32_t nShowType);
     void ReleaseConfig();
@@ -52,6 +54,7 @@ class ConfigApplication {
     std::unique_ptr<Process> process_;
     std::unique_ptr<ConfigManager> manager_;
     Microsoft::WRL::ComPtr<IDispatch> config_;
+    std::function<bool()> ending_;
 };
 
 // The configuration manager's folder, without a trailing backslash.

@@ -18,6 +18,10 @@ namespace velmora::config::win32 {
 namespace {
 
 constexpr wchar_t kDescription[] = L"Velmora Configuration Manager";
+// Time for the answer to the last call to leave the process before it ends.
+constexpr UINT kAnswerDelayMs = 200;
+
+void CALLBACK QuitNow(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
 
 com::LocalServerClass ConfigControlEntry(const std::wstring& progId) {
     return {CLSID_ConfigControl, progId.c_str(), kDescription};
@@ -43,14 +47,20 @@ HRESULT UnregisterServer() {
 int Serve(HINSTANCE instance) {
     if (FAILED(OleInitialize(nullptr))) return 1;
     com::ClassObjects classObjects;
-    auto end = [&classObjects] {
-        // The answer to the call in progress goes out before the loop sees the quit message.
+    bool ending = false;
+    auto end = [&classObjects, &ending] {
+        // No new client from here on. The answer to the call in progress leaves on another thread once
+        // the call returns: the loop runs a moment longer so that it is not cut off.
+        if (ending) return;
+        ending = true;
         classObjects.RevokeAll();
-        PostQuitMessage(0);
+        SetTimer(nullptr, 0, kAnswerDelayMs, &QuitNow);
     };
-    ConfigApplication app(instance, com::LoadModuleTypeLibrary(), ProcessEnd{end, [end] {
-                                                                                 if (com::ModuleLock::Count() == 0) end();
-                                                                             }});
+    ConfigApplication app(instance, com::LoadModuleTypeLibrary(),
+                          ProcessEnd{end, [end] {
+                                         if (com::ModuleLock::Count() == 0) end();
+                                     }});
+    app.SetEnding([&ending] { return ending; });
     // While the settings window is loaded the process stays, whether or not a client holds an object.
     com::ModuleLock::SetZeroHandler([&app, end] {
         if (!app.WindowLoaded()) end();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "shared/win32/com/ComText.h"
+
 namespace velmora::config::win32 {
 namespace {
 
@@ -69,12 +71,15 @@ void Win32ComboBox::SetText(const std::string& text) {
 int32_t Win32ListBox::Count() const { return static_cast<int32_t>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
 
 std::string Win32ListBox::Item(int32_t index) const {
-    const LRESULT length = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    // Read wide and converted here: Wine's single-byte LB_GETTEXT overruns its stack on entries of about a
+    // thousand characters.
+    const LRESULT length = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == LB_ERR) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        SendMessageW(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied == LB_ERR ? 0 : static_cast<size_t>(copied));
+    return com::ToAnsi(text.c_str(), text.size());
 }
 
 void Win32ListBox::AddItem(const std::string& text, int32_t index) {

@@ -38,7 +38,7 @@ TEST_F(LogTab, OddLinesCauseNoHarm) {
     EXPECT_EQ(f.controls.lstClosedWnd.items.size(), 2u);  // blank lines name no window
     f.controls.lstClosedWnd.listIndex = 1;
     f.window->cmdAddTo_Click();
-    EXPECT_EQ(f.controls.lstExclude.items.back(), std::string(100000, 'x'));
+    EXPECT_EQ(f.controls.lstExclude.items.back(), std::string(2083, 'x'));  // cut to the longest address
 }
 
 TEST_F(LogTab, UnreadableLogLeavesAnEmptyListAndRefreshKeepsWorking) {

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (FAILED(OleInitialize(nullptr))) return 2;
     const int result = RUN_ALL_TESTS();
+    std::fflush(stdout);
+    std::fflush(stderr);
     // Servers this suite started may still hold references into it: end without waiting for them.
     ExitProcess(static_cast<UINT>(result));
 }

@@ -17,6 +17,7 @@
 #include "config/win32/ConfigApplication.h"
 #include "shared/AutomationError.h"
 #include "shared/Schema.h"
+#include "shared/win32/com/ComText.h"
 #include "shared/win32/com/TypeLibrary.h"
 
 namespace velmora::configtest {
@@ -93,9 +94,11 @@ std::vector<std::string> ListItems(HWND list) {
     std::vector<std::string> items;
     const auto count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        char text[4096] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        items.emplace_back(text);
+        // Wide, as Wine's single-byte LB_GETTEXT fails on long entries.
+        const auto length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        items.push_back(com::ToAnsi(text.c_str(), static_cast<size_t>(length)));
     }
     return items;
 }
@@ -418,7 +421,10 @@ TEST_F(SettingsWindowWine, OddLogFilesCauseNoHarm) {
     BoxWatch boxes("Velmora Configuration Manager");
     WriteLog(engine.logFile, {"", std::string(70000, 'x'), "http://caf\xe9.example/\x7f", ""});
     Open();
-    EXPECT_EQ(ListItems(Item(IDC_LSTCLOSEDWND)).size(), 2u);
+    const auto items = ListItems(Item(IDC_LSTCLOSEDWND));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], "http://caf\xe9.example/\x7f");
+    EXPECT_EQ(items[1].size(), 2083u);
     DeleteFileA(engine.logFile.c_str());
     Click(dialog, IDC_CMDREFRESHLOG);
     EXPECT_TRUE(ListItems(Item(IDC_LSTCLOSEDWND)).empty());
