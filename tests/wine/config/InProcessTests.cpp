@@ -471,7 +471,7 @@ TEST_F(SettingsWindowWine, TrayProcedureOpensTheWindowAndTheMenu) {
     EXPECT_TRUE(menuSeen);
     EXPECT_FALSE(IsWindowVisible(dialog));
     HMENU menu = app_->TrayMenu();
-    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), static_cast<UINT>(IDM_PAUSEKILLER));
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, GMDI_USEDISABLED), static_cast<UINT>(IDM_PAUSEKILLER));
     SendMessageA(dialog, 0x401, 1, 0x203);
     EXPECT_TRUE(IsWindowVisible(dialog));
 }
@@ -562,6 +562,7 @@ TEST_F(SettingsWindowWine, DamagedStoreLoadsWithoutMessagesAndKeepsWhatItDoesNot
     RegSetKeyValueA(HKEY_CURRENT_USER, kSettings.c_str(), "txtSpeed", REG_DWORD, &speed, sizeof(speed));
     winetest::WriteStoreText(schema::kSearchKey, "1Name", "One");
     winetest::WriteStoreText(schema::kSearchKey, "1URL", "http://one/");
+    winetest::WriteStoreText(schema::kSearchKey, "1Use", "maybe");  // no Boolean: the row stays unticked
     winetest::WriteStoreText(schema::kSearchKey, "2Name", "Two");  // no "2Use": the last row read
     winetest::WriteStoreText(schema::kSearchKey, "3Name", "Three");
     winetest::WriteStoreText(schema::kSearchKey, "3Use", "True");
