@@ -17,7 +17,7 @@ const std::string kSource(texts::kSourceConfig);
 
 enum ConfigDispId : DISPID { kShellIconClass = 1, kConfigForm = 2, kConfigHwnd = 3 };
 enum ControlDispId : DISPID { kConfigInstance = 1, kReleaseConfig = 2 };
-enum ViewDispId : DISPID { kHwnd = 1, kVisible = 2, kToolTip = 3, kIconAdded = 4 };
+enum ViewDispId : DISPID { kHwnd = 1, kVisible = 2, kToolTip = 3, kIconAdded = 4, kAnimating = 5 };
 
 // A late-bound view of the settings window or of its tray icon, as Config's properties hand them out.
 class ViewObject final : public com::DispatchObject {
@@ -65,6 +65,11 @@ com::DispatchTable ConfigObject::Members() {
                                                       [&manager](const DispatchArgs&, DispatchResult& r) {
                                                           SettingsWindow* w = manager.Window();
                                                           r.SetBool(w && w->ShellIcon() && w->ShellIcon()->IconAdded());
+                                                      }},
+                                                     {L"Animating", kAnimating, MemberKind::PropertyGet, 0,
+                                                      [&manager](const DispatchArgs&, DispatchResult& r) {
+                                                          SettingsWindow* w = manager.Window();
+                                                          r.SetBool(w && w->ShellIcon() && w->ShellIcon()->Animating());
                                                       }},
                                                  })
                                   .Get());
