@@ -214,6 +214,15 @@ INT_PTR SettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENDSESSION:
             if (wParam) Close();
             return TRUE;
+        case WM_CTLCOLORSTATIC: {
+            // Labels and boxes lie on the tab's page, which is drawn in the window colour.
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetBkMode(dc, TRANSPARENT);
+            if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd_.Get(), IDC_LBLNAVSITE)) {
+                SetTextColor(dc, RGB(0, 0, 204));
+            }
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+        }
         default:
             return FALSE;
     }
