@@ -11,7 +11,9 @@ std::string LoaderPathIn(const std::string& exeFolder) {
 ConfigManager::ConfigManager(SettingsWindowFactory& windows, ConfigProcess& process, std::string exeFolder)
     : windows_(windows), process_(process), g_sLoaderPath(LoaderPathIn(exeFolder)) {}
 
-ConfigManager::~ConfigManager() { g_frmConfig.reset(); }
+ConfigManager::~ConfigManager() {
+    g_frmConfig.reset();
+}
 
 void ConfigManager::CreateConfig() {
     g_frmConfig = windows_.CreateSettingsWindow();
@@ -43,6 +45,8 @@ void ConfigManager::WindowClosed() {
     process_.EndWhenUnused();
 }
 
-WindowHandle ConfigManager::ConfigHwnd() const { return g_frmConfig ? g_frmConfig->Handle() : 0; }
+WindowHandle ConfigManager::ConfigHwnd() const {
+    return g_frmConfig ? g_frmConfig->Handle() : 0;
+}
 
 }  // namespace velmora::config

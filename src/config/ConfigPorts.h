@@ -15,7 +15,14 @@
 namespace velmora::config {
 
 // Pictures the windows hold: the normal tray icon, the three animation frames and the logo.
-enum class Picture : int32_t { None = 0, TrayNormal = 1, TrayFrame0 = 2, TrayFrame1 = 3, TrayFrame2 = 4, Logo = 5 };
+enum class Picture : int32_t {
+    None = 0,
+    TrayNormal = 1,
+    TrayFrame0 = 2,
+    TrayFrame1 = 3,
+    TrayFrame2 = 4,
+    Logo = 5
+};
 
 enum class MessageIcon { None, Information };
 

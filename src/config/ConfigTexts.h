@@ -14,7 +14,7 @@ inline constexpr std::string_view kLoaderFileName = "VelmoraConfigLoader.exe";
 // The settings window.
 inline constexpr std::string_view kWindowCaption = "Velmora";
 inline constexpr std::array<std::string_view, 6> kTabCaptions{"Settings ", "Exclude ", "Log ",
-                                                               "Banners ", "Search",   "About"};
+                                                              "Banners ",  "Search",   "About"};
 inline constexpr int kAboutTab = 5;
 inline constexpr std::string_view kMessageCaption = "Velmora Configuration Manager";
 inline constexpr std::string_view kWebAddress = "http://www.velmora.example/";
@@ -34,7 +34,8 @@ inline constexpr std::string_view kToolTip = "Velmora Popup Killer";
 // Messages of the settings window and its editors.
 inline constexpr std::string_view kDuplicateLogSite = "This is a duplicate entry and cannot be added.";
 inline constexpr std::string_view kEmptyUrl = "Please enter the web site address to exclude.";
-inline constexpr std::string_view kDuplicateUrl = "The URL you entered already exists in the list, please enter another";
+inline constexpr std::string_view kDuplicateUrl =
+    "The URL you entered already exists in the list, please enter another";
 inline constexpr std::string_view kDefaultBannerProtected = "This default setting cannot be deleted.";
 inline constexpr std::string_view kHeightNotNumber = "Height must be a number.";
 inline constexpr std::string_view kWidthNotNumber = "Width must be a number.";

@@ -32,7 +32,8 @@ void AddUrlDialog::cmdOK_Click() {
     TextBox& box = controls_->txtURL;
     const std::string text = box.Text();
     if (text.empty()) {
-        messages_.Show(std::string(texts::kEmptyUrl), std::string(texts::kMessageCaption), MessageIcon::Information);
+        messages_.Show(std::string(texts::kEmptyUrl), std::string(texts::kMessageCaption),
+                       MessageIcon::Information);
         box.SetFocus();
         return;
     }
@@ -51,7 +52,9 @@ void AddUrlDialog::cmdOK_Click() {
     view_->Unload();
 }
 
-void AddUrlDialog::cmdCancel_Click() { view_->Unload(); }
+void AddUrlDialog::cmdCancel_Click() {
+    view_->Unload();
+}
 
 // ---- frmAddBannerSize ----
 
@@ -83,7 +86,9 @@ void AddBannerSizeDialog::Refuse(std::string_view text, TextBox& box) {
 namespace {
 
 // Sizes are whole pixels from 1 to 999, as the messages say.
-bool InSizeRange(double value) { return value >= 1 && value <= 999 && value == static_cast<int32_t>(value); }
+bool InSizeRange(double value) {
+    return value >= 1 && value <= 999 && value == static_cast<int32_t>(value);
+}
 
 }  // namespace
 
@@ -100,7 +105,9 @@ void AddBannerSizeDialog::cmdOK_Click() {
     view_->Unload();
 }
 
-void AddBannerSizeDialog::cmdCancel_Click() { view_->Unload(); }
+void AddBannerSizeDialog::cmdCancel_Click() {
+    view_->Unload();
+}
 
 void AddBannerSizeDialog::AddBannerSizer() {
     const int32_t item = list_.AddItem(std::string(texts::kUserBannerPrefix) + std::to_string(BannerCount_));
@@ -139,7 +146,9 @@ void AddSearchDialog::cmdOK_Click() {
     view_->Unload();
 }
 
-void AddSearchDialog::cmdCancel_Click() { view_->Unload(); }
+void AddSearchDialog::cmdCancel_Click() {
+    view_->Unload();
+}
 
 void AddSearchDialog::ModSearcher() {
     const int32_t item = ToLong(SettingValue(txtIndex_)) - 1;

@@ -16,9 +16,13 @@ const std::string kBanners(schema::kBannersKey);
 const std::string kSearch(schema::kSearchKey);
 constexpr RootKey kRoot = schema::kStoreRoot;
 
-std::string Row(int32_t n, std::string_view suffix) { return schema::RowValueName(n, suffix); }
+std::string Row(int32_t n, std::string_view suffix) {
+    return schema::RowValueName(n, suffix);
+}
 
-std::string BooleanText(bool value) { return std::string(value ? velmora::texts::kTrue : velmora::texts::kFalse); }
+std::string BooleanText(bool value) {
+    return std::string(value ? velmora::texts::kTrue : velmora::texts::kFalse);
+}
 
 }  // namespace
 
@@ -56,7 +60,8 @@ void SettingsWindow::LoadAllSettings() {
                                ? value.Text()
                                : std::string(schema::kDefaultPauseKey));
     value = SettingValue();
-    m_sSoundFile = registry.Read(kRoot, kSettings, std::string(schema::kSoundFile), value) ? value.Text() : "";
+    m_sSoundFile =
+        registry.Read(kRoot, kSettings, std::string(schema::kSoundFile), value) ? value.Text() : "";
     chkPlaySound_Click();
     m_bLoading = false;
 }
@@ -110,8 +115,10 @@ void SettingsWindow::LoadBanners(Registry& registry) {
         SettingValue name, height, width, use;
         if (!registry.Read(kRoot, kBanners, Row(n, schema::kSuffixName), name)) break;
         const int32_t item = list.AddItem(name.Text());
-        if (registry.Read(kRoot, kBanners, Row(n, schema::kSuffixHeight), height)) list.SetSubItem(item, 2, height.Text());
-        if (registry.Read(kRoot, kBanners, Row(n, schema::kSuffixWidth), width)) list.SetSubItem(item, 1, width.Text());
+        if (registry.Read(kRoot, kBanners, Row(n, schema::kSuffixHeight), height))
+            list.SetSubItem(item, 2, height.Text());
+        if (registry.Read(kRoot, kBanners, Row(n, schema::kSuffixWidth), width))
+            list.SetSubItem(item, 1, width.Text());
         const bool useRead = registry.Read(kRoot, kBanners, Row(n, schema::kSuffixUse), use);
         try {
             if (useRead) list.SetChecked(item, ToBoolean(use));
@@ -128,7 +135,8 @@ void SettingsWindow::LoadSearch(Registry& registry) {
         SettingValue name, url, use;
         if (!registry.Read(kRoot, kSearch, Row(n, schema::kSuffixName), name)) break;
         const int32_t item = list.AddItem(name.Text());
-        if (registry.Read(kRoot, kSearch, Row(n, schema::kSuffixUrl), url)) list.SetSubItem(item, 1, url.Text());
+        if (registry.Read(kRoot, kSearch, Row(n, schema::kSuffixUrl), url))
+            list.SetSubItem(item, 1, url.Text());
         const bool useRead = registry.Read(kRoot, kSearch, Row(n, schema::kSuffixUse), use);
         try {
             if (useRead) list.SetChecked(item, ToBoolean(use));

@@ -46,7 +46,9 @@ SettingsWindow::SettingsWindow(WindowPorts ports, SettingsView& view, SettingsCo
     };
 }
 
-SettingsWindow::~SettingsWindow() { Unload(); }
+SettingsWindow::~SettingsWindow() {
+    Unload();
+}
 
 int32_t SettingsWindow::ObjectAddress() const {
     // The engine only compares it with the one given at registration: the low bits of the address will do.
@@ -153,9 +155,13 @@ void SettingsWindow::cmdCancel_Click() {
     view_.Hide();
 }
 
-void SettingsWindow::lblNavSite_Click() { ports_.webPages.Open(std::string(texts::kWebAddress)); }
+void SettingsWindow::lblNavSite_Click() {
+    ports_.webPages.Open(std::string(texts::kWebAddress));
+}
 
-bool SettingsWindow::MenuTimerRunning() const { return tmMenuEnabled_; }
+bool SettingsWindow::MenuTimerRunning() const {
+    return tmMenuEnabled_;
+}
 
 void SettingsWindow::mnuStartKiller_Click() {
     m_bStartRequest = true;
@@ -238,8 +244,8 @@ void SettingsWindow::cmdRemoveURL_Click() {
 
 void SettingsWindow::cmdAddSize_Click() {
     const int32_t added = c_.lvwBanners.Count() - 4;
-    const auto count = static_cast<int16_t>(std::clamp<int32_t>(added, std::numeric_limits<int16_t>::min(),
-                                                                std::numeric_limits<int16_t>::max()));
+    const auto count = static_cast<int16_t>(
+        std::clamp<int32_t>(added, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
     AddBannerSizeDialog dialog(c_.lvwBanners, count, ports_.messages);
     ports_.dialogs.ShowModal(dialog);
     SettingsChanged();

@@ -45,11 +45,11 @@ void FakeListView::RemoveItem(int32_t i) {
 }
 
 SettingsControls FakeSettingsControls::View() {
-    return {optStartup,  optLoadWithKiller, optLoadFromMenu, chkPlaySound,  chkBeep,        cmdSoundFile,
-            cmdTestSound, txtSpeed,         txtPause,        cboPauseKey,   lstExclude,     cmdAddURL,
-            cmdRemoveURL, lstClosedWnd,     cmdRefreshLog,   cmdAddTo,      lvwBanners,     cmdAddSize,
-            cmdRemoveSize, lvwSearchURLs,   cmdAddSearch,    cmdEditSearch, cmdRemoveSearch, cmdOK,
-            cmdApply,     cmdCancel,        mnuStartKiller,  mnuStopKiller, mnuPauseKiller};
+    return {optStartup,    optLoadWithKiller, optLoadFromMenu, chkPlaySound,  chkBeep,         cmdSoundFile,
+            cmdTestSound,  txtSpeed,          txtPause,        cboPauseKey,   lstExclude,      cmdAddURL,
+            cmdRemoveURL,  lstClosedWnd,      cmdRefreshLog,   cmdAddTo,      lvwBanners,      cmdAddSize,
+            cmdRemoveSize, lvwSearchURLs,     cmdAddSearch,    cmdEditSearch, cmdRemoveSearch, cmdOK,
+            cmdApply,      cmdCancel,         mnuStartKiller,  mnuStopKiller, mnuPauseKiller};
 }
 
 std::vector<std::string> RecordingMessages::Texts() const {
@@ -61,12 +61,15 @@ std::vector<std::string> RecordingMessages::Texts() const {
 namespace {
 
 void Fail(FakeEngine& engine) {
-    if (engine.callsFail) throw AutomationError(static_cast<int32_t>(0x800706BAu), "Ospry", "The RPC server is unavailable.");
+    if (engine.callsFail)
+        throw AutomationError(static_cast<int32_t>(0x800706BAu), "Ospry", "The RPC server is unavailable.");
 }
 
 }  // namespace
 
-FakeEnginePopup::~FakeEnginePopup() { engine_.events = nullptr; }
+FakeEnginePopup::~FakeEnginePopup() {
+    engine_.events = nullptr;
+}
 int32_t FakeEnginePopup::CurrentStatus() {
     Fail(engine_);
     return engine_.status;
@@ -140,9 +143,20 @@ void FakeDialogHost::ShowModal(AddSearchDialog& dialog) {
 }
 
 WindowPorts ConfigFixture::Ports() {
-    return {store,    messages, engine,   timers,   notifyIcon, subclass,
-            sounds,   webPages, fileDialog, files,  dialogs,    "C:\\Program Files\\Velmora",
-            "C:\\Program Files\\Velmora\\VelmoraConfigLoader.exe", 88};
+    return {store,
+            messages,
+            engine,
+            timers,
+            notifyIcon,
+            subclass,
+            sounds,
+            webPages,
+            fileDialog,
+            files,
+            dialogs,
+            "C:\\Program Files\\Velmora",
+            "C:\\Program Files\\Velmora\\VelmoraConfigLoader.exe",
+            88};
 }
 
 SettingsWindow& ConfigFixture::Create() {

@@ -16,7 +16,8 @@ namespace {
 using Microsoft::WRL::ComPtr;
 
 // The engine's published event interface __Popup and its members.
-constexpr GUID kPopupEventsIid = {0xE508A4CD, 0x8413, 0x4B6E, {0xBA, 0x50, 0xCE, 0x10, 0xD1, 0xF3, 0xBA, 0xCC}};
+constexpr GUID kPopupEventsIid = {
+    0xE508A4CD, 0x8413, 0x4B6E, {0xBA, 0x50, 0xCE, 0x10, 0xD1, 0xF3, 0xBA, 0xCC}};
 enum PopupEvent : DISPID { kKilled = 1, kStarted = 2, kStopped = 3, kPaused = 4 };
 
 const std::string kSource(texts::kSourceConfig);
@@ -29,7 +30,8 @@ class EventSink final : public IDispatch {
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, kPopupEventsIid)) {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            IsEqualIID(iid, kPopupEventsIid)) {
             *object = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
@@ -50,16 +52,26 @@ class EventSink final : public IDispatch {
     }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                        UINT*) override {
         if (events_ == nullptr) return S_OK;
         ComPtr<IDispatch> keepAlive(this);
         try {
             switch (id) {
-                case kKilled: Killed(params); break;
-                case kStarted: events_->Started(); break;
-                case kStopped: events_->Stopped(); break;
-                case kPaused: events_->Paused(); break;
-                default: break;
+                case kKilled:
+                    Killed(params);
+                    break;
+                case kStarted:
+                    events_->Started();
+                    break;
+                case kStopped:
+                    events_->Stopped();
+                    break;
+                case kPaused:
+                    events_->Paused();
+                    break;
+                default:
+                    break;
             }
         } catch (...) {
             // An event the window cannot handle is dropped; nothing crosses back into the engine.
@@ -144,8 +156,8 @@ IDispatch* ComEngineLink::Controller() {
     return controller_.Get();
 }
 
-std::unique_ptr<EnginePopup> ComEngineLink::PopupInstance(WindowHandle lngHwnd, int32_t lngMemLoc, int32_t nType,
-                                                          EngineEvents& events) {
+std::unique_ptr<EnginePopup> ComEngineLink::PopupInstance(WindowHandle lngHwnd, int32_t lngMemLoc,
+                                                          int32_t nType, EngineEvents& events) {
     IDispatch* controller = Controller();
     com::Variant result;
     com::InvokeOrThrow(controller, L"PopupInstance", DISPATCH_METHOD,

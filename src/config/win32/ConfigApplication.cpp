@@ -18,14 +18,24 @@ namespace {
 HICON PictureIcon(HINSTANCE instance, Picture picture) {
     int resource = 0;
     switch (picture) {
-        case Picture::TrayNormal: resource = IDI_TRAY; break;
-        case Picture::TrayFrame0: resource = IDI_TRAY_FRAME0; break;
-        case Picture::TrayFrame1: resource = IDI_TRAY_FRAME1; break;
-        case Picture::TrayFrame2: resource = IDI_TRAY_FRAME2; break;
-        default: return nullptr;
+        case Picture::TrayNormal:
+            resource = IDI_TRAY;
+            break;
+        case Picture::TrayFrame0:
+            resource = IDI_TRAY_FRAME0;
+            break;
+        case Picture::TrayFrame1:
+            resource = IDI_TRAY_FRAME1;
+            break;
+        case Picture::TrayFrame2:
+            resource = IDI_TRAY_FRAME2;
+            break;
+        default:
+            return nullptr;
     }
     return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(resource), IMAGE_ICON,
-                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                         LR_SHARED));
 }
 
 // The dialog lives exactly as long as its model: the holder comes first and goes last.
@@ -61,8 +71,20 @@ struct ConfigApplication::Ports {
 
     WindowPorts View() {
         const std::string folder = ExeFolder();
-        return {store, messages, engine, timers, notifyIcon, subclass, sounds, webPages, fileDialog, files,
-                dialogs, folder, LoaderPathIn(folder), NotifyIconRecordSize()};
+        return {store,
+                messages,
+                engine,
+                timers,
+                notifyIcon,
+                subclass,
+                sounds,
+                webPages,
+                fileDialog,
+                files,
+                dialogs,
+                folder,
+                LoaderPathIn(folder),
+                NotifyIconRecordSize()};
     }
 
     velmora::win32::Win32RegistryStore store;
@@ -113,11 +135,11 @@ class ConfigApplication::Process : public ConfigProcess {
     ProcessEnd end_;
 };
 
-ConfigApplication::ConfigApplication(HINSTANCE instance, Microsoft::WRL::ComPtr<ITypeLib> library, ProcessEnd end,
-                                     EngineLink* engine)
+ConfigApplication::ConfigApplication(HINSTANCE instance, Microsoft::WRL::ComPtr<ITypeLib> library,
+                                     ProcessEnd end, EngineLink* engine)
     : instance_(instance), library_(std::move(library)) {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS |
-                                                        ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{
+        sizeof(controls), ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     ports_ = std::make_unique<Ports>(
         instance, engine, [this] { return manager_ ? manager_->g_lngConfigHwnd : 0; },
@@ -135,7 +157,9 @@ ConfigApplication::~ConfigApplication() {
     manager_.reset();
 }
 
-ConfigManager& ConfigApplication::Manager() { return *manager_; }
+ConfigManager& ConfigApplication::Manager() {
+    return *manager_;
+}
 
 Microsoft::WRL::ComPtr<IDispatch> ConfigApplication::ConfigInstance(int32_t nShowType) {
     if (ending_ && ending_()) throw AutomationError(kInvalidProcedureCall, std::string(texts::kSourceConfig));
@@ -144,7 +168,9 @@ Microsoft::WRL::ComPtr<IDispatch> ConfigApplication::ConfigInstance(int32_t nSho
     return config_;
 }
 
-void ConfigApplication::ReleaseConfig() { manager_->ReleaseConfig(); }
+void ConfigApplication::ReleaseConfig() {
+    manager_->ReleaseConfig();
+}
 
 HWND ConfigApplication::SettingsHwnd() const {
     SettingsWindow* window = manager_ ? manager_->Window() : nullptr;
@@ -156,7 +182,9 @@ HMENU ConfigApplication::TrayMenu() const {
     return window != nullptr ? static_cast<HostedSettingsWindow*>(window)->Dialog().TrayMenu() : nullptr;
 }
 
-bool ConfigApplication::WindowLoaded() { return manager_ && manager_->Window() != nullptr; }
+bool ConfigApplication::WindowLoaded() {
+    return manager_ && manager_->Window() != nullptr;
+}
 
 Microsoft::WRL::ComPtr<ITypeInfo> ConfigApplication::TypeInfo(REFGUID guid) const {
     Microsoft::WRL::ComPtr<ITypeInfo> info;

@@ -15,8 +15,8 @@
 namespace velmora::config::win32 {
 
 struct ProcessEnd {
-    std::function<void()> now;           // ReleaseConfig: end at once
-    std::function<void()> whenUnused;    // the window has gone: end once no client holds an object
+    std::function<void()> now;         // ReleaseConfig: end at once
+    std::function<void()> whenUnused;  // the window has gone: end once no client holds an object
 };
 
 class ConfigApplication {

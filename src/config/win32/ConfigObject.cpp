@@ -35,7 +35,8 @@ class ViewObject final : public com::DispatchObject {
 }  // namespace
 
 Microsoft::WRL::ComPtr<IDispatch> ConfigObject::Create(ConfigApplication& app) {
-    return com::TakeOwnership(static_cast<IDispatch*>(static_cast<com::DispatchObject*>(new ConfigObject(app))));
+    return com::TakeOwnership(
+        static_cast<IDispatch*>(static_cast<com::DispatchObject*>(new ConfigObject(app))));
 }
 
 ConfigObject::ConfigObject(ConfigApplication& app)
@@ -55,24 +56,25 @@ com::DispatchTable ConfigObject::Members() {
         {L"ShellIconClass", kShellIconClass, MemberKind::PropertyGet, 0,
          [this](const DispatchArgs&, DispatchResult& result) {
              ConfigManager& manager = app_.Manager();
-             result.SetObject(ViewObject::Create({
-                                                     {L"ToolTip", kToolTip, MemberKind::PropertyGet, 0,
-                                                      [&manager](const DispatchArgs&, DispatchResult& r) {
-                                                          SettingsWindow* w = manager.Window();
-                                                          r.SetString(w && w->ShellIcon() ? w->ShellIcon()->ToolTip : "");
-                                                      }},
-                                                     {L"IconAdded", kIconAdded, MemberKind::PropertyGet, 0,
-                                                      [&manager](const DispatchArgs&, DispatchResult& r) {
-                                                          SettingsWindow* w = manager.Window();
-                                                          r.SetBool(w && w->ShellIcon() && w->ShellIcon()->IconAdded());
-                                                      }},
-                                                     {L"Animating", kAnimating, MemberKind::PropertyGet, 0,
-                                                      [&manager](const DispatchArgs&, DispatchResult& r) {
-                                                          SettingsWindow* w = manager.Window();
-                                                          r.SetBool(w && w->ShellIcon() && w->ShellIcon()->Animating());
-                                                      }},
-                                                 })
-                                  .Get());
+             result.SetObject(
+                 ViewObject::Create({
+                                        {L"ToolTip", kToolTip, MemberKind::PropertyGet, 0,
+                                         [&manager](const DispatchArgs&, DispatchResult& r) {
+                                             SettingsWindow* w = manager.Window();
+                                             r.SetString(w && w->ShellIcon() ? w->ShellIcon()->ToolTip : "");
+                                         }},
+                                        {L"IconAdded", kIconAdded, MemberKind::PropertyGet, 0,
+                                         [&manager](const DispatchArgs&, DispatchResult& r) {
+                                             SettingsWindow* w = manager.Window();
+                                             r.SetBool(w && w->ShellIcon() && w->ShellIcon()->IconAdded());
+                                         }},
+                                        {L"Animating", kAnimating, MemberKind::PropertyGet, 0,
+                                         [&manager](const DispatchArgs&, DispatchResult& r) {
+                                             SettingsWindow* w = manager.Window();
+                                             r.SetBool(w && w->ShellIcon() && w->ShellIcon()->Animating());
+                                         }},
+                                    })
+                     .Get());
          }},
         {L"ConfigForm", kConfigForm, MemberKind::PropertyGet, 0,
          [this](const DispatchArgs&, DispatchResult& result) {
@@ -91,7 +93,9 @@ com::DispatchTable ConfigObject::Members() {
                                   .Get());
          }},
         {L"ConfigHwnd", kConfigHwnd, MemberKind::PropertyGet, 0,
-         [this](const DispatchArgs&, DispatchResult& result) { result.SetLong(app_.Manager().ConfigHwnd()); }},
+         [this](const DispatchArgs&, DispatchResult& result) {
+             result.SetLong(app_.Manager().ConfigHwnd());
+         }},
     };
 }
 

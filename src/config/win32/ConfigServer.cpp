@@ -21,7 +21,9 @@ constexpr wchar_t kDescription[] = L"Velmora Configuration Manager";
 // Time for the answer to the last call to leave the process before it ends.
 constexpr UINT kAnswerDelayMs = 200;
 
-void CALLBACK QuitNow(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+void CALLBACK QuitNow(HWND, UINT, UINT_PTR, DWORD) {
+    PostQuitMessage(0);
+}
 
 com::LocalServerClass ConfigControlEntry(const std::wstring& progId) {
     return {CLSID_ConfigControl, progId.c_str(), kDescription};

@@ -76,7 +76,8 @@ struct SearchEditor : EditorBase {
 };
 
 // The width box tells its key releases, which an edit control keeps to itself.
-LRESULT CALLBACK KeyUpSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK KeyUpSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR data) {
     if (message == WM_KEYUP) {
         try {
             reinterpret_cast<EditorBase*>(data)->KeyUp(hwnd);
@@ -114,7 +115,8 @@ INT_PTR CALLBACK EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void Run(HINSTANCE instance, int resource, HWND owner, EditorBase& editor) {
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(resource), owner, &EditorProc, reinterpret_cast<LPARAM>(&editor));
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(resource), owner, &EditorProc,
+                    reinterpret_cast<LPARAM>(&editor));
 }
 
 }  // namespace

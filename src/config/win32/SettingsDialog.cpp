@@ -11,9 +11,13 @@ namespace {
 
 // The controls of each tab, in tab order.
 const std::array<std::vector<int>, 6> kPages{{
-    {IDC_FRAGENERAL, IDC_OPTSTARTUP, IDC_OPTLOADWITHKILLER, IDC_OPTLOADFROMMENU, IDC_FRANOTICE, IDC_CHKPLAYSOUND,
-     IDC_CHKBEEP, IDC_CMDSOUNDFILE, IDC_CMDTESTSOUND, IDC_FRAADVANCED, IDC_LABEL1, IDC_TXTSPEED, IDC_UDBSPEED,
-     IDC_LABEL4, IDC_LABEL3, IDC_TXTPAUSE, IDC_UDBPAUSE, IDC_LABEL2, IDC_LBLPAUSEKEY, IDC_CBOPAUSEKEY},
+    {IDC_FRAGENERAL,      IDC_OPTSTARTUP,   IDC_OPTLOADWITHKILLER,
+     IDC_OPTLOADFROMMENU, IDC_FRANOTICE,    IDC_CHKPLAYSOUND,
+     IDC_CHKBEEP,         IDC_CMDSOUNDFILE, IDC_CMDTESTSOUND,
+     IDC_FRAADVANCED,     IDC_LABEL1,       IDC_TXTSPEED,
+     IDC_UDBSPEED,        IDC_LABEL4,       IDC_LABEL3,
+     IDC_TXTPAUSE,        IDC_UDBPAUSE,     IDC_LABEL2,
+     IDC_LBLPAUSEKEY,     IDC_CBOPAUSEKEY},
     {IDC_LABEL5, IDC_LSTEXCLUDE, IDC_CMDADDURL, IDC_CMDREMOVEURL},
     {IDC_LABEL6, IDC_LSTCLOSEDWND, IDC_CMDREFRESHLOG, IDC_CMDADDTO},
     {IDC_LABEL7, IDC_LVWBANNERS, IDC_CMDADDSIZE, IDC_CMDREMOVESIZE},
@@ -38,8 +42,8 @@ void AddColumns(HWND list, const auto& captions) {
 
 std::unique_ptr<SettingsDialog> SettingsDialog::Create(HINSTANCE instance) {
     std::unique_ptr<SettingsDialog> dialog(new SettingsDialog(instance));
-    HWND hwnd = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, &SettingsDialog::DialogProc,
-                                   reinterpret_cast<LPARAM>(dialog.get()));
+    HWND hwnd = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_CONFIG), nullptr,
+                                   &SettingsDialog::DialogProc, reinterpret_cast<LPARAM>(dialog.get()));
     if (hwnd == nullptr) return nullptr;
     return dialog;
 }
@@ -97,7 +101,8 @@ void SettingsDialog::Initialize(HWND hwnd) {
     }
     SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (std::string_view key : texts::kPauseKeys) {
-        SendMessageA(cboPauseKey_.Hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::string(key).c_str()));
+        SendMessageA(cboPauseKey_.Hwnd(), CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(std::string(key).c_str()));
     }
     SendMessageA(item(IDC_UDBSPEED), UDM_SETRANGE32, 1, 10);
     SendMessageA(item(IDC_UDBPAUSE), UDM_SETRANGE32, 1, 30);
@@ -108,18 +113,20 @@ void SettingsDialog::Initialize(HWND hwnd) {
     AddColumns(lvwSearchURLs_.Hwnd(), texts::kSearchColumns);
     SetDlgItemTextA(hwnd, IDC_LBLNAVSITE, std::string(texts::kWebAddress).c_str());
     SetDlgItemTextA(hwnd, IDC_LBLABOUT, std::string(texts::kAboutText).c_str());
-    icon_ = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+    icon_ = static_cast<HICON>(
+        LoadImageA(instance_, MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
     SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     ShowPage(0);
 }
 
 SettingsControls SettingsDialog::Controls() {
-    return {optStartup_,   optLoadWithKiller_, optLoadFromMenu_, chkPlaySound_,   chkBeep_,        cmdSoundFile_,
-            cmdTestSound_,  txtSpeed_,          txtPause_,        cboPauseKey_,    lstExclude_,     cmdAddURL_,
-            cmdRemoveURL_,  lstClosedWnd_,      cmdRefreshLog_,   cmdAddTo_,       lvwBanners_,     cmdAddSize_,
-            cmdRemoveSize_, lvwSearchURLs_,     cmdAddSearch_,    cmdEditSearch_,  cmdRemoveSearch_, cmdOK_,
-            cmdApply_,      cmdCancel_,         mnuStartKiller_,  mnuStopKiller_,  mnuPauseKiller_};
+    return {optStartup_,   optLoadWithKiller_, optLoadFromMenu_, chkPlaySound_,  chkBeep_,
+            cmdSoundFile_, cmdTestSound_,      txtSpeed_,        txtPause_,      cboPauseKey_,
+            lstExclude_,   cmdAddURL_,         cmdRemoveURL_,    lstClosedWnd_,  cmdRefreshLog_,
+            cmdAddTo_,     lvwBanners_,        cmdAddSize_,      cmdRemoveSize_, lvwSearchURLs_,
+            cmdAddSearch_, cmdEditSearch_,     cmdRemoveSearch_, cmdOK_,         cmdApply_,
+            cmdCancel_,    mnuStartKiller_,    mnuStopKiller_,   mnuPauseKiller_};
 }
 
 void SettingsDialog::Attach(SettingsWindow* model, std::function<void()> onClosed) {
@@ -127,16 +134,22 @@ void SettingsDialog::Attach(SettingsWindow* model, std::function<void()> onClose
     onClosed_ = std::move(onClosed);
 }
 
-WindowHandle SettingsDialog::Handle() const { return velmora::win32::FromHwnd(hwnd_.Get()); }
+WindowHandle SettingsDialog::Handle() const {
+    return velmora::win32::FromHwnd(hwnd_.Get());
+}
 
 void SettingsDialog::Show() {
     ShowWindow(hwnd_.Get(), SW_SHOWNORMAL);
     SetForegroundWindow(hwnd_.Get());
 }
 
-void SettingsDialog::Hide() { ShowWindow(hwnd_.Get(), SW_HIDE); }
+void SettingsDialog::Hide() {
+    ShowWindow(hwnd_.Get(), SW_HIDE);
+}
 
-bool SettingsDialog::Visible() const { return IsWindowVisible(hwnd_.Get()) != FALSE; }
+bool SettingsDialog::Visible() const {
+    return IsWindowVisible(hwnd_.Get()) != FALSE;
+}
 
 void SettingsDialog::SelectTab(int index) {
     TabCtrl_SetCurSel(GetDlgItem(hwnd_.Get(), IDC_TAB), index);
@@ -163,7 +176,9 @@ void SettingsDialog::ShowTrayMenu() {
     if (command != 0) OnCommand(command, 0);
 }
 
-void SettingsDialog::PostClose() { PostMessageA(hwnd_.Get(), WM_CLOSE, 0, 0); }
+void SettingsDialog::PostClose() {
+    PostMessageA(hwnd_.Get(), WM_CLOSE, 0, 0);
+}
 
 void SettingsDialog::Close() {
     if (closing_) return;
@@ -200,8 +215,10 @@ INT_PTR SettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return FALSE;
         case WM_VSCROLL:
             if (LOWORD(wParam) != SB_THUMBPOSITION) return FALSE;
-            if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd_.Get(), IDC_UDBSPEED)) model_->udbSpeed_Change();
-            if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd_.Get(), IDC_UDBPAUSE)) model_->udbPause_Change();
+            if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd_.Get(), IDC_UDBSPEED))
+                model_->udbSpeed_Change();
+            if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd_.Get(), IDC_UDBPAUSE))
+                model_->udbPause_Change();
             return TRUE;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) != SC_CLOSE) return FALSE;
@@ -231,9 +248,15 @@ INT_PTR SettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void SettingsDialog::OnCommand(UINT id, UINT code) {
     SettingsWindow& m = *model_;
     switch (id) {
-        case IDC_CMDOK: m.cmdOK_Click(); break;
-        case IDC_CMDAPPLY: m.cmdApply_Click(); break;
-        case IDC_CMDCANCEL: m.cmdCancel_Click(); break;
+        case IDC_CMDOK:
+            m.cmdOK_Click();
+            break;
+        case IDC_CMDAPPLY:
+            m.cmdApply_Click();
+            break;
+        case IDC_CMDCANCEL:
+            m.cmdCancel_Click();
+            break;
         case IDC_OPTSTARTUP:
         case IDC_OPTLOADWITHKILLER:
         case IDC_OPTLOADFROMMENU:
@@ -245,33 +268,66 @@ void SettingsDialog::OnCommand(UINT id, UINT code) {
         case IDC_CHKBEEP:
             if (code == BN_CLICKED) m.chkBeep_Click();
             break;
-        case IDC_CMDSOUNDFILE: m.cmdSoundFile_Click(); break;
-        case IDC_CMDTESTSOUND: m.cmdTestSound_Click(); break;
+        case IDC_CMDSOUNDFILE:
+            m.cmdSoundFile_Click();
+            break;
+        case IDC_CMDTESTSOUND:
+            m.cmdTestSound_Click();
+            break;
         case IDC_CBOPAUSEKEY:
             if (code == CBN_SELCHANGE) m.cboPauseKey_Change();
             break;
         case IDC_LSTEXCLUDE:
             if (code == LBN_SELCHANGE) m.lstExclude_Click();
             break;
-        case IDC_CMDADDURL: m.cmdAddURL_Click(); break;
-        case IDC_CMDREMOVEURL: m.cmdRemoveURL_Click(); break;
-        case IDC_CMDREFRESHLOG: m.cmdRefreshLog_Click(); break;
-        case IDC_CMDADDTO: m.cmdAddTo_Click(); break;
-        case IDC_CMDADDSIZE: m.cmdAddSize_Click(); break;
-        case IDC_CMDREMOVESIZE: m.cmdRemoveSize_Click(); break;
-        case IDC_CMDADDSEARCH: m.cmdAddSearch_Click(); break;
-        case IDC_CMDEDITSEARCH: m.cmdEditSearch_Click(); break;
-        case IDC_CMDREMOVESEARCH: m.cmdRemoveSearch_Click(); break;
+        case IDC_CMDADDURL:
+            m.cmdAddURL_Click();
+            break;
+        case IDC_CMDREMOVEURL:
+            m.cmdRemoveURL_Click();
+            break;
+        case IDC_CMDREFRESHLOG:
+            m.cmdRefreshLog_Click();
+            break;
+        case IDC_CMDADDTO:
+            m.cmdAddTo_Click();
+            break;
+        case IDC_CMDADDSIZE:
+            m.cmdAddSize_Click();
+            break;
+        case IDC_CMDREMOVESIZE:
+            m.cmdRemoveSize_Click();
+            break;
+        case IDC_CMDADDSEARCH:
+            m.cmdAddSearch_Click();
+            break;
+        case IDC_CMDEDITSEARCH:
+            m.cmdEditSearch_Click();
+            break;
+        case IDC_CMDREMOVESEARCH:
+            m.cmdRemoveSearch_Click();
+            break;
         case IDC_IMGLOGO:
         case IDC_LBLNAVSITE:
             if (code == STN_CLICKED) m.lblNavSite_Click();
             break;
-        case IDM_STARTKILLER: m.mnuStartKiller_Click(); break;
-        case IDM_STOPKILLER: m.mnuStopKiller_Click(); break;
-        case IDM_PAUSEKILLER: m.mnuPauseKiller_Click(); break;
-        case IDM_SHOWCONFIG: m.mnuShowConfig_Click(); break;
-        case IDM_EXIT: m.mnuExit_Click(); break;
-        default: break;
+        case IDM_STARTKILLER:
+            m.mnuStartKiller_Click();
+            break;
+        case IDM_STOPKILLER:
+            m.mnuStopKiller_Click();
+            break;
+        case IDM_PAUSEKILLER:
+            m.mnuPauseKiller_Click();
+            break;
+        case IDM_SHOWCONFIG:
+            m.mnuShowConfig_Click();
+            break;
+        case IDM_EXIT:
+            m.mnuExit_Click();
+            break;
+        default:
+            break;
     }
 }
 
@@ -283,7 +339,8 @@ void SettingsDialog::OnNotify(const NMHDR& header) {
     if (header.code != LVN_ITEMCHANGED) return;
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
     // Only a change of the check box counts, not of the selection.
-    if ((change.uChanged & LVIF_STATE) == 0 || ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) == 0) {
+    if ((change.uChanged & LVIF_STATE) == 0 ||
+        ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) == 0) {
         return;
     }
     if (header.idFrom == IDC_LVWBANNERS) model_->lvwBanners_ItemCheck();

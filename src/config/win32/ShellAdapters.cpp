@@ -15,9 +15,13 @@ void Win32Messages::Show(const std::string& text, const std::string& caption, Me
     MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), style);
 }
 
-void Win32Sounds::PlayAsync(const std::string& path) { sndPlaySoundA(path.c_str(), SND_ASYNC); }
+void Win32Sounds::PlayAsync(const std::string& path) {
+    sndPlaySoundA(path.c_str(), SND_ASYNC);
+}
 
-void Win32Sounds::Beep() { MessageBeep(static_cast<UINT>(-1)); }
+void Win32Sounds::Beep() {
+    MessageBeep(static_cast<UINT>(-1));
+}
 
 void Win32WebPages::Open(const std::string& address) {
     ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
@@ -33,7 +37,8 @@ std::string DialogFilter(const std::string& filter) {
     return result;
 }
 
-std::optional<std::string> Win32FileDialog::ChooseOpenFile(const std::string& fileName, const std::string& title,
+std::optional<std::string> Win32FileDialog::ChooseOpenFile(const std::string& fileName,
+                                                           const std::string& title,
                                                            const std::string& filter) {
     std::vector<char> file(MAX_PATH * 4, '\0');
     fileName.copy(file.data(), file.size() - 1);
@@ -50,10 +55,11 @@ std::optional<std::string> Win32FileDialog::ChooseOpenFile(const std::string& fi
     return std::string(file.data());
 }
 
-bool Win32TextFileReader::ReadLines(const std::string& path, const std::function<void(const std::string&)>& line) {
-    velmora::win32::UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ,
-                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool Win32TextFileReader::ReadLines(const std::string& path,
+                                    const std::function<void(const std::string&)>& line) {
+    velmora::win32::UniqueKernelHandle file(
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     std::vector<char> buffer(64 * 1024);
     std::string pending;

@@ -15,7 +15,9 @@ TrayTarget* g_trayTarget = nullptr;
 
 }  // namespace
 
-uint32_t NotifyIconRecordSize() { return NOTIFYICONDATAA_V1_SIZE; }
+uint32_t NotifyIconRecordSize() {
+    return NOTIFYICONDATAA_V1_SIZE;
+}
 
 bool Win32NotifyIcon::Notify(NotifyAction action, const NotifyIconRecord& record) {
     NOTIFYICONDATAA data{};
@@ -30,7 +32,9 @@ bool Win32NotifyIcon::Notify(NotifyAction action, const NotifyIconRecord& record
     return Shell_NotifyIconA(static_cast<DWORD>(action), &data) != FALSE;
 }
 
-Win32TraySubclass::Win32TraySubclass(TrayTarget target) { g_trayTarget = new TrayTarget(std::move(target)); }
+Win32TraySubclass::Win32TraySubclass(TrayTarget target) {
+    g_trayTarget = new TrayTarget(std::move(target));
+}
 
 Win32TraySubclass::~Win32TraySubclass() {
     delete g_trayTarget;

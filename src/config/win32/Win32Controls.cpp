@@ -24,13 +24,19 @@ void Win32CheckBox::SetValue(int32_t value) {
     SendMessageA(hwnd_, BM_SETCHECK, value == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool Win32OptionButton::Value() const { return SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool Win32OptionButton::Value() const {
+    return SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 void Win32OptionButton::SetValue(bool value) {
     SendMessageA(hwnd_, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-std::string Win32TextBox::Text() const { return WindowText(hwnd_); }
-void Win32TextBox::SetText(const std::string& text) { SetWindowTextA(hwnd_, text.c_str()); }
+std::string Win32TextBox::Text() const {
+    return WindowText(hwnd_);
+}
+void Win32TextBox::SetText(const std::string& text) {
+    SetWindowTextA(hwnd_, text.c_str());
+}
 void Win32TextBox::SetFocus() {
     HWND dialog = GetParent(hwnd_);
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hwnd_), TRUE);
@@ -68,7 +74,9 @@ void Win32ComboBox::SetText(const std::string& text) {
     unlisted_ = text;
 }
 
-int32_t Win32ListBox::Count() const { return static_cast<int32_t>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
+int32_t Win32ListBox::Count() const {
+    return static_cast<int32_t>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0));
+}
 
 std::string Win32ListBox::Item(int32_t index) const {
     // Read wide and converted here: Wine's single-byte LB_GETTEXT overruns its stack on entries of about a
@@ -86,12 +94,17 @@ void Win32ListBox::AddItem(const std::string& text, int32_t index) {
     if (index < 0) {
         SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     } else {
-        SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(text.c_str()));
     }
 }
 
-void Win32ListBox::RemoveItem(int32_t index) { SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0); }
-void Win32ListBox::Clear() { SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0); }
+void Win32ListBox::RemoveItem(int32_t index) {
+    SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+void Win32ListBox::Clear() {
+    SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+}
 
 bool Win32ListBox::MultiSelect() const {
     return (GetWindowLongA(hwnd_, GWL_STYLE) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0;
@@ -100,7 +113,9 @@ bool Win32ListBox::MultiSelect() const {
 int32_t Win32ListBox::ListIndex() const {
     if (MultiSelect()) {
         const LRESULT caret = SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0);
-        return caret != LB_ERR && caret < Count() && Selected(static_cast<int32_t>(caret)) ? static_cast<int32_t>(caret) : -1;
+        return caret != LB_ERR && caret < Count() && Selected(static_cast<int32_t>(caret))
+                   ? static_cast<int32_t>(caret)
+                   : -1;
     }
     const LRESULT selected = SendMessageA(hwnd_, LB_GETCURSEL, 0, 0);
     return selected == LB_ERR ? -1 : static_cast<int32_t>(selected);
@@ -121,7 +136,9 @@ bool Win32ListBox::Selected(int32_t index) const {
     return ListIndex() == index;
 }
 
-int32_t Win32ListView::Count() const { return static_cast<int32_t>(ListView_GetItemCount(hwnd_)); }
+int32_t Win32ListView::Count() const {
+    return static_cast<int32_t>(ListView_GetItemCount(hwnd_));
+}
 
 int32_t Win32ListView::AddItem(const std::string& text) {
     LVITEMA item{};
@@ -148,13 +165,25 @@ void Win32ListView::SetSubItem(int32_t index, int32_t column, const std::string&
     SendMessageA(hwnd_, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
 
-std::string Win32ListView::Text(int32_t index) const { return SubItem(index, 0); }
-void Win32ListView::SetText(int32_t index, const std::string& text) { SetSubItem(index, 0, text); }
+std::string Win32ListView::Text(int32_t index) const {
+    return SubItem(index, 0);
+}
+void Win32ListView::SetText(int32_t index, const std::string& text) {
+    SetSubItem(index, 0, text);
+}
 
-bool Win32ListView::Checked(int32_t index) const { return ListView_GetCheckState(hwnd_, index) != FALSE; }
-void Win32ListView::SetChecked(int32_t index, bool checked) { ListView_SetCheckState(hwnd_, index, checked ? TRUE : FALSE); }
-void Win32ListView::RemoveItem(int32_t index) { ListView_DeleteItem(hwnd_, index); }
-void Win32ListView::Clear() { ListView_DeleteAllItems(hwnd_); }
+bool Win32ListView::Checked(int32_t index) const {
+    return ListView_GetCheckState(hwnd_, index) != FALSE;
+}
+void Win32ListView::SetChecked(int32_t index, bool checked) {
+    ListView_SetCheckState(hwnd_, index, checked ? TRUE : FALSE);
+}
+void Win32ListView::RemoveItem(int32_t index) {
+    ListView_DeleteItem(hwnd_, index);
+}
+void Win32ListView::Clear() {
+    ListView_DeleteAllItems(hwnd_);
+}
 
 int32_t Win32ListView::SelectedIndex() const {
     return static_cast<int32_t>(ListView_GetNextItem(hwnd_, -1, LVNI_SELECTED));
@@ -166,7 +195,9 @@ int32_t Win32ListView::Width() const {
     return client.right - client.left;
 }
 
-void Win32ListView::SetColumnWidth(int32_t column, int32_t width) { ListView_SetColumnWidth(hwnd_, column, width); }
+void Win32ListView::SetColumnWidth(int32_t column, int32_t width) {
+    ListView_SetColumnWidth(hwnd_, column, width);
+}
 
 bool Win32MenuItem::Enabled() const {
     return (GetMenuState(menu_, id_, MF_BYCOMMAND) & (MF_DISABLED | MF_GRAYED)) == 0;

@@ -21,8 +21,8 @@ TEST(SpeedAndInterval, OutsideTheTable) {
 }
 
 TEST(SecondsAndMilliseconds, ShownAsSeconds) {
-    const std::pair<int32_t, const char*> cases[] = {
-        {5000, "5"}, {2500, "2.5"}, {1, "0.001"}, {0, "0"}, {-1500, "-1.5"}, {30000, "30"}, {1230, "1.23"}};
+    const std::pair<int32_t, const char*> cases[] = {{5000, "5"},     {2500, "2.5"}, {1, "0.001"},  {0, "0"},
+                                                     {-1500, "-1.5"}, {30000, "30"}, {1230, "1.23"}};
     for (const auto& [ms, text] : cases) EXPECT_EQ(MillisecondsToSecondsText(ms), text) << ms;
 }
 

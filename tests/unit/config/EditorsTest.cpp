@@ -50,10 +50,11 @@ TEST_F(Editors, AddUrlMessagesAndResults) {
         EXPECT_TRUE(f.dialogs.unloaded);
     };
     f.window->cmdAddURL_Click();
-    EXPECT_EQ(f.messages.Texts(),
-              (std::vector<std::string>{"Please enter the web site address to exclude.",
-                                        "The URL you entered already exists in the list, please enter another",
-                                        "The URL you entered already exists in the list, please enter another"}));
+    EXPECT_EQ(
+        f.messages.Texts(),
+        (std::vector<std::string>{"Please enter the web site address to exclude.",
+                                  "The URL you entered already exists in the list, please enter another",
+                                  "The URL you entered already exists in the list, please enter another"}));
     for (const auto& shown : f.messages.shown) {
         EXPECT_EQ(shown.caption, kCaption);
         EXPECT_EQ(shown.icon, MessageIcon::Information);
@@ -226,8 +227,9 @@ TEST_F(Editors, EditChangesTheEntryInPlace) {
         d.cmdOK_Click();
     };
     f.window->cmdEditSearch_Click();
-    EXPECT_EQ(f.dialogs.initialTexts,
-              (std::vector<std::string>{"MSN", "http://search.msn.com/results.asp?RS=CHECKED&FORM=MSNH&v=1&q="}));
+    EXPECT_EQ(
+        f.dialogs.initialTexts,
+        (std::vector<std::string>{"MSN", "http://search.msn.com/results.asp?RS=CHECKED&FORM=MSNH&v=1&q="}));
     const auto& row = f.controls.lvwSearchURLs.rows[2];
     EXPECT_EQ(row.text, "Bing");
     EXPECT_EQ(row.sub1, "http://www.bing.com/search?q=");

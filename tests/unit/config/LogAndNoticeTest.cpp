@@ -27,7 +27,8 @@ TEST_F(LogTab, RepeatedLinesStandOnceAtTheirLastPlaceCaseCounts) {
     for (int i = 0; i < 10; ++i) Log().push_back(i % 2 ? "http://b/" : "http://a/");
     Log().push_back("HTTP://A/");
     f.Create();
-    EXPECT_EQ(f.controls.lstClosedWnd.items, (std::vector<std::string>{"HTTP://A/", "http://b/", "http://a/"}));
+    EXPECT_EQ(f.controls.lstClosedWnd.items,
+              (std::vector<std::string>{"HTTP://A/", "http://b/", "http://a/"}));
     EXPECT_EQ(f.window->FindLogEntry("http://b/"), 1);
     EXPECT_EQ(f.window->FindLogEntry("http://B/"), -1);
 }
@@ -61,7 +62,8 @@ TEST_F(LogTab, AddToExcludeCutsTheSiteAndRefusesDuplicates) {
     log.selected = {1, 2};
     f.window->cmdAddTo_Click();
     EXPECT_EQ(f.controls.lstExclude.items,
-              (std::vector<std::string>{"http://excluded.example", "http://whole.example", "http://ads.example.com"}));
+              (std::vector<std::string>{"http://excluded.example", "http://whole.example",
+                                        "http://ads.example.com"}));
     EXPECT_EQ(f.messages.Texts(), std::vector<std::string>{"This is a duplicate entry and cannot be added."});
     EXPECT_EQ(f.messages.shown[0].icon, MessageIcon::Information);
     EXPECT_TRUE(f.controls.cmdApply.enabled);

@@ -1,4 +1,5 @@
-// The settings window as a whole: the Apply rule, OK/Apply/Cancel, closing, the engine link and the tray menu.
+// The settings window as a whole: the Apply rule, OK/Apply/Cancel, closing, the engine link and the tray
+// menu.
 #include <gtest/gtest.h>
 
 #include "fakes/ConfigFakes.h"
@@ -175,7 +176,8 @@ TEST_F(Window, SecondCommandWithinTheHalfSecondWaitsForTheNextMenuCommand) {
     EXPECT_EQ(EngineCallsAfterConnect(), (std::vector<std::string>{"StopKiller", "StartKiller"}));
     f.window->mnuPauseKiller_Click();
     MenuTimer().Fire();
-    EXPECT_EQ(EngineCallsAfterConnect(), (std::vector<std::string>{"StopKiller", "StartKiller", "PauseKiller"}));
+    EXPECT_EQ(EngineCallsAfterConnect(),
+              (std::vector<std::string>{"StopKiller", "StartKiller", "PauseKiller"}));
 }
 
 TEST_F(Window, TrayMessagesShowTheWindowOrTheMenu) {

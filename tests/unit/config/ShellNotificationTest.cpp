@@ -12,7 +12,8 @@ struct TrayFixture {
     FakeNotifyIcon shell;
     fakes::ManualTimerFactory timers;
     fakes::FakeTraySubclass subclass;
-    std::unique_ptr<ShellNotification> icon = std::make_unique<ShellNotification>(shell, timers, subclass, 88);
+    std::unique_ptr<ShellNotification> icon =
+        std::make_unique<ShellNotification>(shell, timers, subclass, 88);
     const std::vector<Picture> frames{Picture::TrayFrame0, Picture::TrayFrame1, Picture::TrayFrame2,
                                       Picture::None};
 

@@ -83,7 +83,9 @@ void ResetStore() {
     RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kRunKey.c_str(), "Velmora Config Manager");
 }
 
-std::optional<std::string> Stored(const std::string& name) { return winetest::ReadStoreText(kSettings, name); }
+std::optional<std::string> Stored(const std::string& name) {
+    return winetest::ReadStoreText(kSettings, name);
+}
 
 void WriteLog(const std::string& path, const std::vector<std::string>& lines) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -126,9 +128,9 @@ class SettingsWindowWine : public ::testing::Test {
     }
     // The window comes up as ConfigInstance(2) brings it up.
     void Open() {
-        app_ = std::make_unique<ConfigApplication>(GetModuleHandleA(nullptr), com::LoadModuleTypeLibrary(),
-                                                   ProcessEnd{[this] { ++endedNow; }, [this] { ++endWhenUnused; }},
-                                                   &engine);
+        app_ = std::make_unique<ConfigApplication>(
+            GetModuleHandleA(nullptr), com::LoadModuleTypeLibrary(),
+            ProcessEnd{[this] { ++endedNow; }, [this] { ++endWhenUnused; }}, &engine);
         config_ = app_->ConfigInstance(2);
         dialog = app_->SettingsHwnd();
         ASSERT_NE(dialog, nullptr);
@@ -184,9 +186,11 @@ TEST_F(SettingsWindowWine, FreshStoreShowsTheFirstRunDefaultsHiddenWithApplyDisa
     EXPECT_EQ(ListView_GetColumnWidth(banners, 0), client.right / 2);
     EXPECT_EQ(ListView_GetColumnWidth(search, 1), static_cast<int>(client.right * 0.68));
     int low = 0, high = 0;
-    SendMessageA(Item(IDC_UDBSPEED), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    SendMessageA(Item(IDC_UDBSPEED), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                 reinterpret_cast<LPARAM>(&high));
     EXPECT_EQ(std::make_pair(low, high), std::make_pair(1, 10));
-    SendMessageA(Item(IDC_UDBPAUSE), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    SendMessageA(Item(IDC_UDBPAUSE), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                 reinterpret_cast<LPARAM>(&high));
     EXPECT_EQ(std::make_pair(low, high), std::make_pair(1, 30));
     EXPECT_EQ(engine.calls, std::vector<std::string>{"PopupInstance 2"});
     EXPECT_TRUE(boxes.Texts().empty());
@@ -289,10 +293,11 @@ TEST_F(SettingsWindowWine, AddUrlDialogMessagesInOrder) {
         Click(dialog, IDC_CMDADDURL);
     }
     EXPECT_EQ(initial, "http://");
-    EXPECT_EQ(answers, (std::vector<std::string>{"Please enter the web site address to exclude.",
-                                                 "The URL you entered already exists in the list, please enter another",
-                                                 ""}));
-    EXPECT_EQ(ListItems(Item(IDC_LSTEXCLUDE)), (std::vector<std::string>{"http://Ads.Example.com", "http://new.example"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           "Please enter the web site address to exclude.",
+                           "The URL you entered already exists in the list, please enter another", ""}));
+    EXPECT_EQ(ListItems(Item(IDC_LSTEXCLUDE)),
+              (std::vector<std::string>{"http://Ads.Example.com", "http://new.example"}));
     EXPECT_TRUE(IsEnabled(dialog, IDC_CMDAPPLY));
 }
 
@@ -428,7 +433,8 @@ TEST_F(SettingsWindowWine, OddLogFilesCauseNoHarm) {
     DeleteFileA(engine.logFile.c_str());
     Click(dialog, IDC_CMDREFRESHLOG);
     EXPECT_TRUE(ListItems(Item(IDC_LSTCLOSEDWND)).empty());
-    EXPECT_NE(GetFileAttributesA(engine.logFile.c_str()), INVALID_FILE_ATTRIBUTES) << "a missing log is created";
+    EXPECT_NE(GetFileAttributesA(engine.logFile.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a missing log is created";
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
@@ -494,7 +500,9 @@ TEST_F(SettingsWindowWine, KilledAnimatesForASecondThenRestoresTheIcon) {
 TEST_F(SettingsWindowWine, MenuCommandsReachTheEngineHalfASecondLaterAndTheMenuFollowsItsEvents) {
     Open();
     HMENU menu = app_->TrayMenu();
-    auto enabled = [menu](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0; };
+    auto enabled = [menu](UINT id) {
+        return (GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+    };
     EXPECT_TRUE(enabled(IDM_STARTKILLER));
     EXPECT_FALSE(enabled(IDM_STOPKILLER));
     const double clicked = winetest::NowMs();
@@ -519,8 +527,8 @@ TEST_F(SettingsWindowWine, StartupWritesTheRunEntryOnceAndLeavingRemovesIt) {
     winetest::WriteStoreText(kSettings, "First Time", "True");
     winetest::WriteStoreText(kSettings, "Startup", "Manual");
     HKEY machine = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &machine,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &machine, nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(machine, "Velmora Config Manager", 0, REG_SZ, reinterpret_cast<const BYTE*>("old"), 4);
     RegCloseKey(machine);
@@ -529,8 +537,8 @@ TEST_F(SettingsWindowWine, StartupWritesTheRunEntryOnceAndLeavingRemovesIt) {
     auto runEntry = [](HKEY root) -> std::optional<std::string> {
         char value[MAX_PATH] = {};
         DWORD size = sizeof(value);
-        if (RegGetValueA(root, kRunKey.c_str(), "Velmora Config Manager", RRF_RT_REG_SZ, nullptr, value, &size) !=
-            ERROR_SUCCESS) {
+        if (RegGetValueA(root, kRunKey.c_str(), "Velmora Config Manager", RRF_RT_REG_SZ, nullptr, value,
+                         &size) != ERROR_SUCCESS) {
             return std::nullopt;
         }
         return std::string(value);
@@ -563,7 +571,7 @@ TEST_F(SettingsWindowWine, DamagedStoreLoadsWithoutMessagesAndKeepsWhatItDoesNot
     winetest::WriteStoreText(schema::kSearchKey, "1Name", "One");
     winetest::WriteStoreText(schema::kSearchKey, "1URL", "http://one/");
     winetest::WriteStoreText(schema::kSearchKey, "1Use", "maybe");  // no Boolean: the row stays unticked
-    winetest::WriteStoreText(schema::kSearchKey, "2Name", "Two");  // no "2Use": the last row read
+    winetest::WriteStoreText(schema::kSearchKey, "2Name", "Two");   // no "2Use": the last row read
     winetest::WriteStoreText(schema::kSearchKey, "3Name", "Three");
     winetest::WriteStoreText(schema::kSearchKey, "3Use", "True");
     Open();

@@ -27,7 +27,9 @@ namespace schema = velmora::schema;
 constexpr wchar_t kManagerExe[] = L"Osprycon.exe";
 constexpr wchar_t kEngineExe[] = L"Ospry.exe";
 
-bool NoneRunning(const wchar_t* exe) { return winetest::ProcessIdsNamed(exe).empty(); }
+bool NoneRunning(const wchar_t* exe) {
+    return winetest::ProcessIdsNamed(exe).empty();
+}
 
 bool WaitNoneRunning(const wchar_t* exe, DWORD timeoutMs) {
     return PumpUntil([exe] { return NoneRunning(exe); }, timeoutMs);
@@ -129,7 +131,8 @@ TEST_F(OspryconServer, TwoClientsShareOneConfigAndReleaseConfigEndsItForBoth) {
 
     auto process = winetest::OpenProcessNamed(kManagerExe, SYNCHRONIZE);
     ASSERT_TRUE(process);
-    EXPECT_HRESULT_SUCCEEDED(com::InvokeByName(first.Get(), L"ReleaseConfig", DISPATCH_METHOD, {}, nullptr, nullptr));
+    EXPECT_HRESULT_SUCCEEDED(
+        com::InvokeByName(first.Get(), L"ReleaseConfig", DISPATCH_METHOD, {}, nullptr, nullptr));
     EXPECT_EQ(WaitForSingleObject(process.Get(), 10000), WAIT_OBJECT_0);
     winetest::Variant after;
     EXPECT_TRUE(FAILED(Get(config2.Get(), L"ConfigHwnd", after))) << "the server has gone";
@@ -152,7 +155,8 @@ TEST_F(OspryconServer, LivesWithoutClientsWhileItsWindowIsLoadedAndExitEndsIt) {
 }
 
 TEST_F(OspryconServer, LoaderBringsTheManagerUpHidden) {
-    const DWORD exitCode = winetest::RunProgram(winetest::ExeFolder() + L"VelmoraConfigLoader.exe", L"", 30000, 99);
+    const DWORD exitCode =
+        winetest::RunProgram(winetest::ExeFolder() + L"VelmoraConfigLoader.exe", L"", 30000, 99);
     EXPECT_EQ(exitCode, 0u);
     ASSERT_FALSE(NoneRunning(kManagerExe));
     auto control = CreateControl();
@@ -173,7 +177,8 @@ class BrowserFrame {
         windowClass.lpszClassName = "IEFrame";
         RegisterClassA(&windowClass);
         window_ = CreateWindowExA(0, "IEFrame", "Velmora config test - Microsoft Internet Explorer",
-                                  WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+                                  WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
     }
     BrowserFrame(const BrowserFrame&) = delete;
     BrowserFrame& operator=(const BrowserFrame&) = delete;

@@ -11,28 +11,30 @@ using winetest::PumpUntil;
 using winetest::Variant;
 
 bool ConfigManagerView::Attach(DWORD timeoutMs) {
-    if (!PumpUntil([] { return !winetest::ProcessIdsNamed(L"Osprycon.exe").empty(); }, timeoutMs)) return false;
+    if (!PumpUntil([] { return !winetest::ProcessIdsNamed(L"Osprycon.exe").empty(); }, timeoutMs))
+        return false;
     HRESULT hr = S_OK;
     auto control = com::CreateByProgId(L"Osprycon.ConfigControl", CLSCTX_LOCAL_SERVER, &hr);
     if (!control) return false;
     // FormHide: the window stays as the engine left it.
     int32_t nShowType = 2;
     Variant config;
-    if (FAILED(com::InvokeByName(control.Get(), L"ConfigInstance", DISPATCH_METHOD, {com::LongReference(&nShowType)},
-                                 config.Put(), nullptr))) {
+    if (FAILED(com::InvokeByName(control.Get(), L"ConfigInstance", DISPATCH_METHOD,
+                                 {com::LongReference(&nShowType)}, config.Put(), nullptr))) {
         return false;
     }
     config_ = config.ToDispatch();
     Variant hwnd;
     LONG value = 0;
-    if (!config_ || FAILED(com::InvokeByName(config_.Get(), L"ConfigHwnd", DISPATCH_PROPERTYGET, {}, hwnd.Put(),
-                                             nullptr)) ||
+    if (!config_ ||
+        FAILED(
+            com::InvokeByName(config_.Get(), L"ConfigHwnd", DISPATCH_PROPERTYGET, {}, hwnd.Put(), nullptr)) ||
         !hwnd.ToLong(value)) {
         return false;
     }
     window_ = reinterpret_cast<HWND>(static_cast<intptr_t>(value));
-    Print("Osprycon  settings window 0x%08lX %s, tray icon \"Velmora Popup Killer\"", static_cast<unsigned long>(value),
-          IsWindowVisible(window_) ? "visible" : "hidden");
+    Print("Osprycon  settings window 0x%08lX %s, tray icon \"Velmora Popup Killer\"",
+          static_cast<unsigned long>(value), IsWindowVisible(window_) ? "visible" : "hidden");
     return true;
 }
 
@@ -41,15 +43,15 @@ bool ConfigManagerView::WaitAnimating(DWORD timeoutMs) {
     return PumpUntil(
         [this] {
             Variant icon, animating;
-            if (FAILED(com::InvokeByName(config_.Get(), L"ShellIconClass", DISPATCH_PROPERTYGET, {}, icon.Put(),
-                                         nullptr))) {
+            if (FAILED(com::InvokeByName(config_.Get(), L"ShellIconClass", DISPATCH_PROPERTYGET, {},
+                                         icon.Put(), nullptr))) {
                 return false;
             }
             auto object = icon.ToDispatch();
             LONG value = 0;
             return object &&
-                   SUCCEEDED(com::InvokeByName(object.Get(), L"Animating", DISPATCH_PROPERTYGET, {}, animating.Put(),
-                                               nullptr)) &&
+                   SUCCEEDED(com::InvokeByName(object.Get(), L"Animating", DISPATCH_PROPERTYGET, {},
+                                               animating.Put(), nullptr)) &&
                    animating.ToLong(value) && value != 0;
         },
         timeoutMs);

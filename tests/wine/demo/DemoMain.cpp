@@ -127,8 +127,8 @@ void Demo::OrdinaryPopups() {
         const std::string caption = texts::kOfferTitle + std::to_string(i) + texts::kCaptionSuffix;
         WaitForClose(frames_.Open("offer " + std::to_string(i), url, caption), 3);
         if (managerShown_) {
-            Print("Osprycon  tray icon %s", manager_.WaitAnimating(1000) ? "animating (three frames, 250 ms each)"
-                                                                        : "not animating");
+            Print("Osprycon  tray icon %s",
+                  manager_.WaitAnimating(1000) ? "animating (three frames, 250 ms each)" : "not animating");
         }
     }
 }
@@ -197,7 +197,8 @@ int Demo::Run() {
     if (managerShown_) {
         const bool ended =
             PumpUntil([] { return winetest::ProcessIdsNamed(L"Osprycon.exe").empty(); }, 10000);
-        Print("Osprycon  %s", ended ? "closed by the engine with the last browser" : "still running (unexpected)");
+        Print("Osprycon  %s",
+              ended ? "closed by the engine with the last browser" : "still running (unexpected)");
     }
     Print("done: %s",
           unexpected == 0 ? "every popup went as expected" : "some popups did not go as expected");

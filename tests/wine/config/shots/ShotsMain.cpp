@@ -30,12 +30,14 @@ Microsoft::WRL::ComPtr<IDispatch> Control() {
 HWND ConfigWindow(IDispatch* control, int32_t nShowType) {
     Variant config, hwnd;
     LONG value = 0;
-    if (FAILED(com::InvokeByName(control, L"ConfigInstance", DISPATCH_METHOD, {com::LongReference(&nShowType)},
-                                 config.Put(), nullptr))) {
+    if (FAILED(com::InvokeByName(control, L"ConfigInstance", DISPATCH_METHOD,
+                                 {com::LongReference(&nShowType)}, config.Put(), nullptr))) {
         return nullptr;
     }
     auto object = config.ToDispatch();
-    if (!object || FAILED(com::InvokeByName(object.Get(), L"ConfigHwnd", DISPATCH_PROPERTYGET, {}, hwnd.Put(), nullptr)) ||
+    if (!object ||
+        FAILED(
+            com::InvokeByName(object.Get(), L"ConfigHwnd", DISPATCH_PROPERTYGET, {}, hwnd.Put(), nullptr)) ||
         !hwnd.ToLong(value)) {
         return nullptr;
     }
@@ -49,7 +51,9 @@ void PrintRect(HWND window, int margin) {
                 std::max(0L, r.left - margin), std::max(0L, r.top - margin));
 }
 
-HWND FindEditor() { return FindWindowA("#32770", "New Banner Height and Width"); }
+HWND FindEditor() {
+    return FindWindowA("#32770", "New Banner Height and Width");
+}
 
 }  // namespace
 
