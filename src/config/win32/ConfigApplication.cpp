@@ -62,12 +62,14 @@ std::string ExeFolder() {
 }
 
 struct ConfigApplication::Ports {
-    Ports(HINSTANCE instance, EngineLink* engineOverride, std::function<WindowHandle()> configHwnd,
-          std::function<void(TrayAction)> act, std::function<HWND()> owner)
-        : notifyIcon([instance](Picture picture) { return PictureIcon(instance, picture); }),
+    Ports(HINSTANCE instance, EngineLink* engineOverride, NotifyIconShell* iconOverride,
+          std::function<WindowHandle()> configHwnd, std::function<void(TrayAction)> act,
+          std::function<HWND()> owner)
+        : shellIcon([instance](Picture picture) { return PictureIcon(instance, picture); }),
           subclass(TrayTarget{std::move(configHwnd), std::move(act)}),
           dialogs(instance, std::move(owner)),
-          engine(engineOverride != nullptr ? *engineOverride : comEngine) {}
+          engine(engineOverride != nullptr ? *engineOverride : comEngine),
+          notifyIcon(iconOverride != nullptr ? *iconOverride : shellIcon) {}
 
     WindowPorts View() {
         const std::string folder = ExeFolder();
@@ -91,7 +93,7 @@ struct ConfigApplication::Ports {
     Win32Messages messages;
     ComEngineLink comEngine;
     engine::server::Win32TimerFactory timers;
-    Win32NotifyIcon notifyIcon;
+    Win32NotifyIcon shellIcon;
     Win32TraySubclass subclass;
     Win32Sounds sounds;
     Win32WebPages webPages;
@@ -99,6 +101,7 @@ struct ConfigApplication::Ports {
     Win32TextFileReader files;
     Win32DialogHost dialogs;
     EngineLink& engine;
+    NotifyIconShell& notifyIcon;
 };
 
 class ConfigApplication::Windows : public SettingsWindowFactory {
@@ -136,13 +139,13 @@ class ConfigApplication::Process : public ConfigProcess {
 };
 
 ConfigApplication::ConfigApplication(HINSTANCE instance, Microsoft::WRL::ComPtr<ITypeLib> library,
-                                     ProcessEnd end, EngineLink* engine)
+                                     ProcessEnd end, EngineLink* engine, NotifyIconShell* notifyIcon)
     : instance_(instance), library_(std::move(library)) {
     INITCOMMONCONTROLSEX controls{
         sizeof(controls), ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     ports_ = std::make_unique<Ports>(
-        instance, engine, [this] { return manager_ ? manager_->g_lngConfigHwnd : 0; },
+        instance, engine, notifyIcon, [this] { return manager_ ? manager_->g_lngConfigHwnd : 0; },
         [this](TrayAction action) {
             if (manager_ && manager_->Window()) manager_->Window()->TrayMessage(action);
         },

@@ -21,9 +21,10 @@ struct ProcessEnd {
 
 class ConfigApplication {
   public:
-    // engine replaces the link to the real engine (tests); library describes the automation objects.
+    // engine and notifyIcon replace the real engine link and shell icon (tests, benchmarks); library
+    // describes the automation objects.
     ConfigApplication(HINSTANCE instance, Microsoft::WRL::ComPtr<ITypeLib> library, ProcessEnd end,
-                      EngineLink* engine = nullptr);
+                      EngineLink* engine = nullptr, NotifyIconShell* notifyIcon = nullptr);
     ConfigApplication(const ConfigApplication&) = delete;
     ConfigApplication& operator=(const ConfigApplication&) = delete;
     ~ConfigApplication();
