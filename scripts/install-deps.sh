@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ git
     libgtest-dev googletest libbenchmark-dev
-    g++-mingw-w64-x86-64-posix mingw-w64-tools
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
+    nsis clang
     wine64 libwine-dev
 )
 

@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j2 >/dev/null
-exec bash scripts/demo.sh "$(pwd)/build/windows"
+exec bash scripts/demo.sh "$(pwd)/build/windows" "$@"

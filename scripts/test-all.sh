@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both flavours and runs every test: the native unit tests (plain and
-# under AddressSanitizer/UBSan) and every Wine suite. Exits non-zero when anything fails.
+# Installs what is missing, builds every flavour and runs every test: the native unit tests (plain and
+# under AddressSanitizer/UBSan), the static checks of the 32-bit and 64-bit binaries, the installer and
+# every Wine suite. Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -9,7 +10,8 @@ logs="$root/build/test-logs"
 scripts/install-deps.sh || exit 1
 rm -rf "$logs" && mkdir -p "$logs"
 
-step() { echo; echo "=== $*"; }
+start_time=$SECONDS
+step() { echo; echo "=== $* (at $((SECONDS - start_time)) s)"; }
 failed_steps=()
 
 build() {
@@ -43,7 +45,31 @@ else
     failed_steps+=(build-native-sanitize)
 fi
 
+# The fuzz targets: built with clang and run briefly on their corpora, so that they keep building and their
+# seeds keep passing (bench/fuzz.sh runs them for longer).
+step "fuzz-smoke"
+bash bench/fuzz.sh 5 2>&1 | tee "$logs/fuzz-smoke.gtest.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(fuzz-smoke)
+
+# The 32-bit shipped binaries: built and checked without running them (this machine runs no 32-bit
+# programs). Built before the 64-bit installer, which ships the 32-bit toolbar.
+if build windows-i686; then
+    step "binaries-i686"
+    scripts/check-binaries.sh build/windows-i686 i386 2>&1 | tee "$logs/binaries-i686.gtest.log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(binaries-i686)
+else
+    failed_steps+=(build-windows-i686)
+fi
+
 if build windows; then
+    step "binaries-x86-64"
+    scripts/check-binaries.sh build/windows x86-64 2>&1 | tee "$logs/binaries-x86-64.gtest.log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(binaries-x86-64)
+    step "build installer"
+    cmake --build --preset windows --target installer >"$logs/build-installer.log" 2>&1 || {
+        tail -n 40 "$logs/build-installer.log"
+        failed_steps+=(build-installer)
+    }
     for suite in tests/wine/*/run.sh; do
         name="wine-$(basename "$(dirname "$suite")")"
         step "$name"
@@ -63,5 +89,6 @@ if [ ${#failed_steps[@]} -ne 0 ]; then
     echo "Failed steps: ${failed_steps[*]}"
     [ "$failed" -eq 0 ] && failed=${#failed_steps[@]}
 fi
+echo "Finished in $((SECONDS - start_time)) s"
 echo "Total: $passed passed, $failed failed"
 [ ${#failed_steps[@]} -eq 0 ]

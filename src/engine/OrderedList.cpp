@@ -11,6 +11,7 @@ StringList::StringList() : OrderedList(std::string(texts::kSourceStringList)) {}
 DistinctLongList::DistinctLongList() : OrderedList(std::string(texts::kSourceDistinctLongList)) {}
 
 bool DistinctLongList::Contains(int32_t value) const {
+    if (indexed_) return index_.count(value) != 0;
     return std::find(items().begin(), items().end(), value) != items().end();
 }
 
@@ -19,7 +20,30 @@ void DistinctLongList::Add(int32_t RHS) {
         throw AutomationError(kKeyAlreadyAssociated, source(),
                               std::string(StandardDescription(kKeyAlreadyAssociated)));
     }
+    const int32_t before = Count();
     Append(RHS);
+    if (Count() != before) Index(RHS);
+}
+
+void DistinctLongList::Remove(int32_t Index) {
+    const int32_t value = Index >= 1 && Index <= Count() ? items()[Index - 1] : 0;
+    OrderedList::Remove(Index);  // error 9 out of range
+    if (indexed_) index_.erase(value);
+}
+
+void DistinctLongList::Index(int32_t value) {
+    try {
+        if (indexed_) {
+            index_.insert(value);
+        } else if (Count() >= kIndexFrom) {
+            index_.insert(items().begin(), items().end());
+            indexed_ = true;
+        }
+    } catch (const std::bad_alloc&) {
+        // Searching in place stays correct.
+        indexed_ = false;
+        index_.clear();
+    }
 }
 
 }  // namespace velmora::engine

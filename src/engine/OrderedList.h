@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "shared/AutomationError.h"
@@ -52,12 +53,23 @@ class StringList : public OrderedList<std::string> {
     void Add(std::string RHS) { Append(std::move(RHS)); }
 };
 
+// Membership is constant time once the list is long (a tick tests every frame against the known list);
+// short lists are searched in place, which is faster for them.
 class DistinctLongList : public OrderedList<int32_t> {
   public:
     DistinctLongList();
     bool Contains(int32_t value) const;
     // Error 457 when the value is already in the list; the list is then unchanged.
     void Add(int32_t RHS);
+    void Remove(int32_t Index);
+
+  private:
+    static constexpr int32_t kIndexFrom = 24;
+
+    void Index(int32_t value);
+
+    bool indexed_ = false;
+    std::unordered_set<int32_t> index_;
 };
 
 }  // namespace velmora::engine

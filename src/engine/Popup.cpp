@@ -82,7 +82,8 @@ void Popup::StartKiller() {
     if (CurrentStatus() == CurrentStatusEnum::Started) return;
     SetStatus(CurrentStatusEnum::Started);
     if (events_) events_->Started();
-    StartKilling();
+    // A client called back during the event may have stopped or paused the killer meanwhile.
+    if (CurrentStatus() == CurrentStatusEnum::Started) StartKilling();
 }
 
 void Popup::StartKilling() {
@@ -98,6 +99,7 @@ void Popup::StopKiller() {
     if (CurrentStatus() == CurrentStatusEnum::Stopped) return;
     SetStatus(CurrentStatusEnum::Stopped);
     if (events_) events_->Stopped();
+    if (CurrentStatus() != CurrentStatusEnum::Stopped) return;  // started again during the event
     // A stopped killer must stay stopped: the end of a pending pause would start it again.
     pauseTimer_.reset();
     StopKilling();
@@ -115,7 +117,7 @@ void Popup::PauseKiller() {
     if (CurrentStatus() != CurrentStatusEnum::Started) return;
     SetStatus(CurrentStatusEnum::Paused);
     if (events_) events_->Paused();
-    PauseKilling();
+    if (CurrentStatus() == CurrentStatusEnum::Paused) PauseKilling();
 }
 
 void Popup::PauseKilling() {

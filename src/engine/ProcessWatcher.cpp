@@ -66,6 +66,12 @@ void ProcessWatcher::Tick() {
     ReadLastUrl();
     const std::string report = currentUrl_;
     if (!browsers) throw MissingObjectError();
+    if (!known_) {
+        // Without a known list every frame would look new, the user's own windows included: take the
+        // frames open now as known and close nothing this tick.
+        known_ = std::move(browsers);
+        return;
+    }
     const DistinctLongList candidates = Candidates(*browsers);
     for (WindowHandle window : candidates.Items()) {
         if (IsUntitled(window)) continue;  // examined again next tick, when it may carry a title
@@ -88,7 +94,7 @@ void ProcessWatcher::ReadLastUrl() {
 DistinctLongList ProcessWatcher::Candidates(const DistinctLongList& browsers) const {
     DistinctLongList candidates;
     for (WindowHandle window : browsers.Items()) {
-        if (!known_ || known_->Count() == 0 || !known_->Contains(window)) candidates.Add(window);
+        if (known_->Count() == 0 || !known_->Contains(window)) candidates.Add(window);
     }
     return candidates;
 }
@@ -101,7 +107,8 @@ bool ProcessWatcher::IsUntitled(WindowHandle window) {
 
 bool ProcessWatcher::IsExcluded() {
     for (const std::string& entry : exclude_.Items()) {
-        if (entry.size() > currentUrl_.size()) continue;
+        // An empty entry would match every address and silently switch the blocker off.
+        if (entry.empty() || entry.size() > currentUrl_.size()) continue;
         if (StartsWithNoCase(currentUrl_, entry)) return true;
     }
     return false;

@@ -7,29 +7,30 @@ namespace {
 
 class MemoryKey : public RegistryKey {
   public:
-    MemoryKey(MemoryRegistryStore::Key& key, KeyAccess access, const bool& denyWrites)
-        : key_(key), access_(access), denyWrites_(denyWrites) {}
+    MemoryKey(MemoryRegistryStore::Key& key, KeyAccess access, MemoryRegistryStore& store)
+        : key_(key), access_(access), store_(store) {}
 
     std::optional<RawValue> QueryValue(const std::string& name) override {
+        if (store_.FailsNow()) return std::nullopt;
         auto it = key_.values.find(name);
         if (it == key_.values.end()) return std::nullopt;
         return it->second;
     }
     std::optional<std::string> QueryClass() override { return key_.keyClass; }
     bool SetValue(const std::string& name, const RawValue& value) override {
-        if (access_ != KeyAccess::Write || denyWrites_) return false;
+        if (store_.FailsNow() || access_ != KeyAccess::Write || store_.denyWrites) return false;
         key_.values[name] = value;
         return true;
     }
     bool DeleteValue(const std::string& name) override {
-        if (access_ != KeyAccess::Write) return false;
+        if (store_.FailsNow() || access_ != KeyAccess::Write) return false;
         return key_.values.erase(name) == 1;
     }
 
   private:
     MemoryRegistryStore::Key& key_;
     KeyAccess access_;
-    const bool& denyWrites_;
+    MemoryRegistryStore& store_;
 };
 
 }  // namespace
@@ -62,13 +63,13 @@ const MemoryRegistryStore::Key* MemoryRegistryStore::Find(RootKey root, const st
 std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RootKey root, const std::string& path,
                                                           KeyAccess access) {
     Key* key = Find(root, path);
-    if (!key) return nullptr;
-    return std::make_unique<MemoryKey>(*key, access, denyWrites);
+    if (FailsNow() || !key) return nullptr;
+    return std::make_unique<MemoryKey>(*key, access, *this);
 }
 
 std::unique_ptr<RegistryKey> MemoryRegistryStore::CreateKey(RootKey root, const std::string& path,
                                                             const std::string& keyClass) {
-    if (denyWrites) return nullptr;
+    if (FailsNow() || denyWrites) return nullptr;
     std::string clean = Name(root, path).second;
     // Every missing parent is created too.
     for (size_t pos = 0; pos != std::string::npos;) {
@@ -76,13 +77,13 @@ std::unique_ptr<RegistryKey> MemoryRegistryStore::CreateKey(RootKey root, const 
         std::string part = clean.substr(0, pos);
         if (!Find(root, part)) keys_[Name(root, part)] = Key{keyClass, {}};
     }
-    return std::make_unique<MemoryKey>(*Find(root, clean), KeyAccess::Write, denyWrites);
+    return std::make_unique<MemoryKey>(*Find(root, clean), KeyAccess::Write, *this);
 }
 
 bool MemoryRegistryStore::DeleteKey(RootKey root, const std::string& path) {
     KeyName name = Name(root, path);
     auto it = keys_.find(name);
-    if (it == keys_.end()) return false;
+    if (FailsNow() || it == keys_.end()) return false;
     std::string prefix = ToUpper(name.second) + "\\";
     for (const auto& [other, key] : keys_) {
         if (other.first == name.first && ToUpper(other.second).rfind(prefix, 0) == 0) return false;

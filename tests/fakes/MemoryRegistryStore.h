@@ -36,6 +36,11 @@ class MemoryRegistryStore : public RegistryStore {
 
     // When set, creating keys and writing values fail, as with no rights.
     bool denyWrites = false;
+    // Fault injection: the failCall-th call of the store or of a key it opened (open, create, delete, query,
+    // set, delete value) fails; 0 fails none. calls counts them all.
+    int failCall = 0;
+    int calls = 0;
+    bool FailsNow() { return ++calls == failCall; }
 
   private:
     using KeyName = std::pair<uint32_t, std::string>;

@@ -100,3 +100,32 @@ TEST(DistinctLongList, RemovesAMiddleElementAsTheStringListDoes) {
 
 }  // namespace
 }  // namespace velmora::engine
+
+namespace velmora::engine {
+namespace {
+
+// Long lists answer membership from an index; it must follow every Add and Remove in both sizes.
+TEST(DistinctLongListIndexTest, MembershipFollowsAddAndRemoveInShortAndLongLists) {
+    for (int32_t size : {3, 24, 25, 1000}) {
+        DistinctLongList list;
+        for (int32_t i = 0; i < size; ++i) list.Add(i * 7 - 50);
+        EXPECT_TRUE(list.Contains(-50)) << size;
+        EXPECT_TRUE(list.Contains((size - 1) * 7 - 50)) << size;
+        EXPECT_FALSE(list.Contains(-49)) << size;
+        EXPECT_THROW(list.Add(-50), AutomationError) << size;
+        EXPECT_EQ(list.Count(), size);
+
+        const int32_t middle = list.Item((size + 1) / 2);
+        list.Remove((size + 1) / 2);
+        EXPECT_FALSE(list.Contains(middle)) << size;
+        EXPECT_EQ(list.Count(), size - 1);
+        list.Add(middle);  // allowed again, now last
+        EXPECT_EQ(list.Item(list.Count()), middle) << size;
+        EXPECT_THROW(list.Remove(size + 1), AutomationError) << size;
+        while (list.Count() > 0) list.Remove(1);
+        EXPECT_FALSE(list.Contains(middle)) << size;
+    }
+}
+
+}  // namespace
+}  // namespace velmora::engine

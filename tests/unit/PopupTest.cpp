@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/Popup.h"
 #include "fakes/EngineFakes.h"
 #include "shared/Schema.h"
@@ -23,11 +26,15 @@ class EventRecorder : public PopupEvents {
     void Reset() override { Record("Reset"); }
     std::vector<std::string> log;
     std::vector<S> statusSeen;
+    // Runs inside the next event of that name, as a client's call arriving while the engine waits on a sink.
+    std::string callDuring;
+    std::function<void()> call;
 
   private:
     void Record(const char* name) {
         log.push_back(name);
         statusSeen.push_back(popup_->CurrentStatus());
+        if (call && callDuring == name) std::exchange(call, nullptr)();
     }
     std::shared_ptr<Popup>& popup_;
 };
@@ -46,6 +53,56 @@ class PopupTest : public ::testing::Test {
     std::shared_ptr<Popup> popup;
     EventRecorder events{popup};
 };
+
+// A call that arrives while an event is out decides the final state; the timers follow it.
+TEST_F(PopupTest, ACallDuringTheKillersOwnEventIsNotUndone) {
+    struct Case {
+        const char* name;
+        std::function<void(Popup&)> before;
+        std::function<void(Popup&)> action;
+        const char* during;
+        std::function<void(Popup&)> call;
+        S status;
+        bool watching;
+    } cases[] = {
+        {"stop during Started", nullptr, [](Popup& p) { p.StartKiller(); }, "Started",
+         [](Popup& p) { p.StopKiller(); }, S::Stopped, false},
+        {"pause during Started", nullptr, [](Popup& p) { p.StartKiller(); }, "Started",
+         [](Popup& p) { p.PauseKiller(); }, S::Paused, false},
+        {"stop during Paused", [](Popup& p) { p.StartKiller(); }, [](Popup& p) { p.PauseKiller(); }, "Paused",
+         [](Popup& p) { p.StopKiller(); }, S::Stopped, false},
+        {"start during Stopped", [](Popup& p) { p.StartKiller(); }, [](Popup& p) { p.StopKiller(); },
+         "Stopped", [](Popup& p) { p.StartKiller(); }, S::Started, true},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        std::shared_ptr<Popup> p;
+        EventRecorder recorder{p};
+        f.engine.hiddenWindowHandle = 0x7770;
+        p = Popup::Create(f.engine);
+        p->SetEventSink(&recorder);
+        if (c.before) c.before(*p);
+        recorder.callDuring = c.during;
+        recorder.call = [&] { c.call(*p); };
+        c.action(*p);
+        EXPECT_EQ(p->CurrentStatus(), c.status) << c.name;
+        EXPECT_EQ(f.timers.live.at(0)->Running(), c.watching) << c.name;
+        // Only a pause that stands may leave a pause timer running, and it must be the only one.
+        for (size_t i = 1; i < f.timers.live.size(); ++i) {
+            if (c.status != S::Paused) {
+                EXPECT_FALSE(f.timers.live[i]->Running()) << c.name;
+            }
+        }
+        // Whatever timer is left must not bring the killer back to life by itself.
+        for (int tick = 0; tick < 3; ++tick) {
+            for (size_t i = 1; i < f.timers.live.size(); ++i) f.timers.live[i]->Fire();
+        }
+        if (c.status == S::Stopped) {
+            EXPECT_EQ(p->CurrentStatus(), S::Stopped) << c.name;
+            EXPECT_FALSE(f.timers.live.at(0)->Running()) << c.name;
+        }
+    }
+}
 
 TEST_F(PopupTest, ANewKillerIsStoppedWithDefaultIntervalsAndRaisesNothing) {
     Create();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/ProcessWatcher.h"
 #include "fakes/EngineFakes.h"
 #include "shared/Schema.h"
@@ -52,6 +55,7 @@ TEST_F(ProcessWatcherTest, BrowserListHoldsOnlyFramesTopmostFirst) {
 }
 
 TEST_F(ProcessWatcherTest, ClassNamesAndCaptionsOfAnyLengthStayInsideTheirBuffers) {
+    watcher.RefreshKnownList();  // nothing open yet
     fx.desktop.Open(std::string(kFrame) + std::string(300, 'x'), std::string(1000, 'c'));
     WindowHandle frame = fx.desktop.Open(kFrame, std::string(5000, 'T'));
     EXPECT_EQ(watcher.GetRunningBrowserList()->Items(), std::vector<WindowHandle>{frame});
@@ -92,9 +96,10 @@ TEST_F(ProcessWatcherTest, UntitledFramesAreSparedUntilTheyCarryATitle) {
 }
 
 TEST_F(ProcessWatcherTest, WithAnEmptyKnownListEveryFrameIsACandidate) {
+    watcher.RefreshKnownList();  // no frame was open when killing started
     WindowHandle a = fx.desktop.Open(kFrame, "A");
     WindowHandle b = fx.desktop.Open(kFrame, "B");
-    Tick();  // killing never started: no known list at all
+    Tick();  // the known list is empty: every frame is new
     EXPECT_EQ(fx.desktop.Posted(), (std::vector<WindowHandle>{b, a}));
 }
 
@@ -108,8 +113,8 @@ TEST_F(ProcessWatcherTest, ExclusionMatchesAPrefixInAnyCaseAndMakesAllFramesKnow
         {"http://good.example", "http://good.example", true},
         {"http://good.example/", "http://good.example", false},       // shorter than the entry
         {"http://good.example", "http://www.good.example/x", false},  // one more label in front
-        {"", "http://anything", true},                                // empty entry matches all
-        {"", "", true},
+        {"", "http://anything", false},                               // an empty entry excludes nothing
+        {"", "", false},
     };
     for (const Case& c : cases) {
         EngineFixture fx2;
@@ -150,7 +155,56 @@ TEST_F(ProcessWatcherTest, AnExcludeValueWithoutDataRepeatsTheTextBeforeIt) {
     fx.store.SetRaw(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page",
                     RawValue{kRegSz, ""});
     watcher.LoadExcludeList();
-    EXPECT_EQ(watcher.ExcludeList().Item(1), "");  // an empty start page spares everything
+    EXPECT_EQ(watcher.ExcludeList().Item(1), "");  // kept in the list, as the store holds it
+}
+
+// Empty entries stay in the list but never spare a window; the real entries around them still do.
+TEST_F(ProcessWatcherTest, EmptyExclusionEntriesExcludeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(fakes::EngineFixture&)> fill;
+        std::vector<std::string> spared;
+    } cases[] = {
+        {"empty start page",
+         [](fakes::EngineFixture& f) {
+             f.store.SetRaw(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page",
+                            RawValue{kRegSz, ""});
+         },
+         {}},
+        {"empty Exclude value after a missing start page",
+         [](fakes::EngineFixture& f) {
+             f.store.SetRaw(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", RawValue{kRegSz, ""});
+         },
+         {}},
+        {"empty entry between two real ones",
+         [](fakes::EngineFixture& f) {
+             f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", "http://one.example");
+             f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "1", "");
+             f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "2", "http://two.example");
+         },
+         {"http://one.example/x", "http://TWO.example"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* url :
+             {"http://anything.example/", "", "http://one.example/x", "http://TWO.example"}) {
+            EngineFixture fx2;
+            c.fill(fx2);
+            std::vector<Kill> got;
+            ProcessWatcher w(fx2.engine.ports.Watcher(), [&](WindowHandle h, const std::string& u) {
+                got.push_back({h, u});
+            });
+            w.LoadExcludeList();
+            w.RefreshKnownList();
+            WindowHandle popup = fx2.desktop.Open(kFrame, "Popup");
+            fx2.SetLastUrl(url);
+            w.m_oTmrProcessWatcher_TimerFired(0);
+            bool realSite = std::find(c.spared.begin(), c.spared.end(), url) != c.spared.end();
+            EXPECT_EQ(got.empty(), realSite) << c.name << " / " << url;
+            if (!realSite) {
+                EXPECT_EQ(got, (std::vector<Kill>{{popup, url}})) << c.name << " / " << url;
+            }
+        }
+    }
 }
 
 TEST_F(ProcessWatcherTest, WithoutLastUrlTheLatestNavigationOrEmptyIsUsed) {
@@ -222,7 +276,25 @@ TEST_F(ProcessWatcherTest, TheReportTextIsTakenAtTheStartOfTheTick) {
     EXPECT_TRUE(fx.desktop.IsWindow(a));
 }
 
+// A known list that could not be made (its walk failed) must never turn the user's frames into popups.
+TEST_F(ProcessWatcherTest, AMissingKnownListClosesNothingAndTakesTheOpenFramesAsKnown) {
+    WindowHandle users = fx.desktop.Open(kFrame, "Mine - Microsoft Internet Explorer");
+    fx.desktop.classNameError = AutomationError(5, "");
+    watcher.RefreshKnownList();
+    ASSERT_EQ(watcher.KnownList(), nullptr);
+    fx.desktop.classNameError.reset();
+    WindowHandle other = fx.desktop.Open(kFrame, "Also mine - Microsoft Internet Explorer");
+    Tick();
+    EXPECT_TRUE(kills.empty());
+    ASSERT_NE(watcher.KnownList(), nullptr);
+    EXPECT_EQ(watcher.KnownList()->Items(), (std::vector<WindowHandle>{other, users}));
+    WindowHandle popup = fx.desktop.Open(kFrame, "Ad - Microsoft Internet Explorer");
+    Tick();
+    EXPECT_EQ(kills, (std::vector<Kill>{{popup, ""}}));
+}
+
 TEST_F(ProcessWatcherTest, AFailingTickShowsOneBoxAndTheNextTickRunsNormally) {
+    watcher.RefreshKnownList();
     fx.desktop.Open(kFrame, "A");
     fx.desktop.classNameError = AutomationError(5, "");
     Tick();
@@ -244,6 +316,7 @@ TEST_F(ProcessWatcherTest, ALogThatCannotBeOpenedStillReportsKills) {
     });
     w.OpenLog();
     EXPECT_EQ(w.LogFileName(), "C:\\Program Files\\Velmora\\ClosedWndLog.log");
+    w.RefreshKnownList();
     fx.desktop.Open(kFrame, "A");
     w.m_oTmrProcessWatcher_TimerFired(0);
     EXPECT_EQ(kills.size(), 1u);

@@ -8,5 +8,7 @@ HRESULT RegisterServer();
 HRESULT UnregisterServer();
 // Runs the configuration manager's STA until it ends; returns the process exit code.
 int Serve(HINSTANCE instance);
+// As a client of the server: ConfigInstance(1), then this process ends.
+int OpenSettingsWindow();
 
 }  // namespace velmora::config::win32

@@ -29,6 +29,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         case ServerCommand::None:
             break;
     }
-    // Started by hand: no client asked for anything, so there is nothing to serve.
-    return 0;
+    // Started by hand (the Start menu, the installer): the settings window opens, served by the one
+    // configuration manager process that COM starts or finds.
+    return velmora::config::win32::OpenSettingsWindow();
 }

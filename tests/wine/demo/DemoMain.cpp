@@ -1,4 +1,4 @@
-// DemoBrowser.exe: plays a browser with its toolbar in front of the real engine. It opens a main frame,
+// EngineDemo.exe: plays a browser with its toolbar in front of the real engine. It opens a main frame,
 // connects to the engine as a toolbar does, listens to the killer's events, starts the killer and then
 // opens popups: one that gets its title late, one on an excluded site, and ordinary ones. It reports
 // which frames were closed and which were spared, shows the engine's log and lets the engine go.

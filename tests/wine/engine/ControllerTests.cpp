@@ -38,11 +38,11 @@ TEST_F(OspryController, CountsBothKindsOfClientAndEndsAtTheLastBrowserRelease) {
     EXPECT_EQ(manager.RefCount(), 1);
     EXPECT_FALSE(manager.ConfigStatus());
 
-    // The toolbar's frame is still open: 1 frame - 1 = 0, and the engine ends inside this call.
+    // The toolbar's frame is still open: 1 frame - 1 = 0. The engine answers this call, then ends.
     win32::UniqueKernelHandle engine = OpenEngineProcess();
     ASSERT_TRUE(engine);
-    toolbar.Release(frame.Handle32(), kToolbarClient);
-    EXPECT_TRUE(WaitForExit(engine, 10000)) << "the engine outlived its last client";
+    EXPECT_EQ(toolbar.Release(frame.Handle32(), kToolbarClient), S_OK) << "the ending call succeeded";
+    EXPECT_TRUE(WaitForExit(engine, 1000)) << "the engine outlived its last client";
     EXPECT_EQ(ReadStoreText(kSettingsKey, "chkStopPop"), std::optional<std::string>("True"))
         << "a running killer is saved as on";
 }

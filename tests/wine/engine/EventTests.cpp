@@ -42,6 +42,28 @@ TEST_F(OspryEvents, TransitionsRaiseTheirEventsAfterTheStatusChanged) {
     EXPECT_EQ(IdsAndStatuses(*sink), expected);
 }
 
+// The connections of the Popup's event point, listed one at a time as Wine needs across processes.
+ULONG CountConnections(IDispatch* popup) {
+    ComPtr<IConnectionPointContainer> container;
+    EXPECT_EQ(popup->QueryInterface(IID_PPV_ARGS(&container)), S_OK);
+    if (!container) return 0;
+    ComPtr<IEnumConnectionPoints> points;
+    EXPECT_EQ(container->EnumConnectionPoints(&points), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ULONG fetched = 0;
+    if (!points || points->Next(1, &point, &fetched) != S_OK) return 0;
+    ComPtr<IEnumConnections> connections;
+    EXPECT_EQ(point->EnumConnections(&connections), S_OK);
+    ULONG listed = 0;
+    for (CONNECTDATA data{}; connections && connections->Next(1, &data, nullptr) == S_OK;
+         data = CONNECTDATA{}) {
+        ++listed;
+        EXPECT_NE(data.dwCookie, 0u);
+        if (data.pUnk != nullptr) data.pUnk->Release();
+    }
+    return listed;
+}
+
 TEST_F(OspryEvents, SinksAreCalledInAdviseOrderAndAFailingOrLeavingSinkSparesTheOthers) {
     BrowserFrame frame(kUntitledCaption);
     EngineClient& client = NewClient();
@@ -55,22 +77,7 @@ TEST_F(OspryEvents, SinksAreCalledInAdviseOrderAndAFailingOrLeavingSinkSparesThe
     // Unadvising from inside the event must not disturb the delivery that is under way.
     leaving->SetHook([](EventSink& self, DISPID) { EXPECT_EQ(self.Disconnect(), S_OK); });
 
-    ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(client.Popup()->QueryInterface(IID_PPV_ARGS(&container)), S_OK);
-    ComPtr<IEnumConnectionPoints> points;
-    ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
-    ComPtr<IConnectionPoint> point;
-    ULONG fetched = 0;
-    ASSERT_EQ(points->Next(1, &point, &fetched), S_OK);
-    ComPtr<IEnumConnections> connections;
-    ASSERT_EQ(point->EnumConnections(&connections), S_OK);
-    ULONG listed = 0;
-    for (CONNECTDATA data{}; connections->Next(1, &data, nullptr) == S_OK; data = CONNECTDATA{}) {
-        ++listed;
-        EXPECT_NE(data.dwCookie, 0u);
-        if (data.pUnk != nullptr) data.pUnk->Release();
-    }
-    EXPECT_EQ(listed, 3u);
+    EXPECT_EQ(CountConnections(client.Popup()), 3u);
 
     ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
     ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
@@ -140,10 +147,10 @@ TEST(OspryEventsChild, DISABLED_ConnectASinkAndWaitToBeKilled) {
     PumpFor(60000);
 }
 
-TEST_F(OspryEvents, SinkOfAClientThatDiedDoesNotKeepEventsFromTheOthers) {
-    EngineClient& client = NewClient();
-    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+// Starts this program again as a client that connects a sink and waits; returns once it is connected.
+win32::UniqueKernelHandle StartSinkChild() {
     win32::UniqueKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, kChildReadyEvent));
+    ResetEvent(ready.Get());
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring commandLine = std::wstring(L"\"") + self +
@@ -153,22 +160,37 @@ TEST_F(OspryEvents, SinkOfAClientThatDiedDoesNotKeepEventsFromTheOthers) {
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;  // the child's report is not this suite's
     PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &child));
-    win32::UniqueKernelHandle childProcess(child.hProcess);
-    win32::UniqueKernelHandle childThread(child.hThread);
-    const bool connected =
-        PumpUntil([&] { return WaitForSingleObject(ready.Get(), 0) == WAIT_OBJECT_0; }, 20000);
-    TerminateProcess(childProcess.Get(), 1);
-    ASSERT_TRUE(connected) << "the child client did not connect its sink";
-    ASSERT_EQ(WaitForSingleObject(childProcess.Get(), 10000), WAIT_OBJECT_0);
+    if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+        ADD_FAILURE() << "the child client did not start";
+        return {};
+    }
+    win32::UniqueKernelHandle process(child.hProcess);
+    CloseHandle(child.hThread);
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(ready.Get(), 0) == WAIT_OBJECT_0; }, 20000))
+        << "the child client did not connect its sink";
+    return process;
+}
+
+TEST_F(OspryEvents, SinksOfClientsThatDiedAreDroppedAndTheLivingOnesStillGetTheirEvents) {
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    for (int i = 0; i < 3; ++i) {
+        win32::UniqueKernelHandle child = StartSinkChild();
+        ASSERT_TRUE(child);
+        TerminateProcess(child.Get(), 1);
+        ASSERT_EQ(WaitForSingleObject(child.Get(), 10000), WAIT_OBJECT_0);
+    }
 
     ConnectedSink sink(client.Popup(), "living");
     ASSERT_EQ(sink.Connected(), S_OK);
-    EXPECT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
-    EXPECT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
-    EXPECT_EQ(sink->Count(kEventStarted), 1u);
-    EXPECT_EQ(sink->Count(kEventStopped), 1u);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
+        EXPECT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
+    }
+    EXPECT_EQ(sink->Count(kEventStarted), 3u);
+    EXPECT_EQ(sink->Count(kEventStopped), 3u);
+    EXPECT_EQ(CountConnections(client.Popup()), 1u) << "only the living sink stays connected";
     EXPECT_TRUE(GetBool(client.Popup(), L"TestPopupKiller"));
 }
 

@@ -54,6 +54,24 @@ TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
     EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
 }
 
+TEST_F(OspryKiller, AnEmptyStartPageSparesNothing) {
+    ScopedStoreText startPage(kBrowserMainKey, "Start Page", "");
+    ScopedStoreText lastUrl(kStoreKey, "Last_URL", kAdUrl);
+    BrowserFrame own(kUntitledCaption);
+    EngineClient& toolbar = NewClient();
+    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
+    ConnectedSink sink(toolbar.Popup(), "sink");
+    ASSERT_EQ(sink.Connected(), S_OK);
+    const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
+    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+
+    BrowserFrame popup("Ad - Microsoft Internet Explorer");
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == 1; }, 5000))
+        << "an empty start page must not switch the blocker off";
+    EXPECT_TRUE(popup.CloseRequested());
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n");
+}
+
 TEST_F(OspryKiller, LastBrowserReleaseSavesTheKillerStateAndEndsTheEngine) {
     BrowserFrame own(kUntitledCaption);
     EngineClient& toolbar = NewClient();
@@ -63,8 +81,8 @@ TEST_F(OspryKiller, LastBrowserReleaseSavesTheKillerStateAndEndsTheEngine) {
     win32::UniqueKernelHandle engine = OpenEngineProcess();
     ASSERT_TRUE(engine);
 
-    toolbar.Release(own.Handle32(), kToolbarClient);
-    EXPECT_TRUE(WaitForExit(engine, 10000));
+    EXPECT_EQ(toolbar.Release(own.Handle32(), kToolbarClient), S_OK);
+    EXPECT_TRUE(WaitForExit(engine, 1000));
     EXPECT_EQ(ReadStoreText(kSettingsKey, "chkStopPop"), std::optional<std::string>("True"))
         << "a paused killer is saved as on";
 }

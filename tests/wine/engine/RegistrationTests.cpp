@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "Ospry.h"
 #include "shared/win32/com/LateBound.h"
+#include "shared/win32/com/ServerRegistration.h"
 
 namespace velmora::enginetest {
 namespace {
@@ -85,14 +86,32 @@ TEST_F(OspryRegistration, LiveObjectsAnswerWithTheirTypeLibraryDispIds) {
     ExpectObjectMatchesItsTypeInfo(configControl.Get());
 }
 
-// Runs Ospry.exe (beside this test program) with a command line; its exit code, or -1.
-int RunEngine(const std::wstring& arguments) {
+std::wstring SuiteFolder() {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring exe(self);
-    exe.resize(exe.find_last_of(L'\\') + 1);
-    exe += kEngineExe;
+    std::wstring folder(self);
+    folder.resize(folder.find_last_of(L'\\'));
+    return folder;
+}
+
+// Runs an Ospry.exe with a command line; its exit code, or -1.
+int RunEngineAt(const std::wstring& exe, const std::wstring& arguments) {
     return static_cast<int>(winetest::RunProgram(exe, arguments, 30000, static_cast<DWORD>(-1)));
+}
+
+// The Ospry.exe beside this test program, which run.sh registered.
+int RunEngine(const std::wstring& arguments) {
+    return RunEngineAt(SuiteFolder() + L"\\" + kEngineExe, arguments);
+}
+
+std::wstring RegisteredServer(REFCLSID clsid) {
+    wchar_t value[MAX_PATH * 2] = {};
+    DWORD bytes = sizeof(value);
+    const std::wstring key = L"CLSID\\" + com::GuidText(clsid) + L"\\LocalServer32";
+    return RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &bytes) ==
+                   ERROR_SUCCESS
+               ? std::wstring(value)
+               : std::wstring();
 }
 
 bool ProgIdRegistered(const wchar_t* progId) {
@@ -123,6 +142,38 @@ TEST_F(OspryRegistration, SwitchesTakeEitherPrefixInAnyCaseAndUnregisterUndoesRe
         EXPECT_EQ(LibraryRegistered(), step.registeredAfter) << what;
     }
     EXPECT_FALSE(EngineRunning()) << "registration starts no server";
+}
+
+TEST_F(OspryRegistration, AnotherCopyUnregisteringLeavesTheInstalledRegistration) {
+    const std::wstring installed = RegisteredServer(CLSID_PopupController);
+    ASSERT_FALSE(installed.empty());
+    const std::wstring folder = SuiteFolder() + L"\\older-copy";
+    const std::wstring copy = folder + L"\\" + kEngineExe;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((SuiteFolder() + L"\\" + kEngineExe).c_str(), copy.c_str(), FALSE));
+
+    EXPECT_EQ(RunEngineAt(copy, L"/UnregServer"), 0);
+    EXPECT_EQ(RegisteredServer(CLSID_PopupController), installed);
+    EXPECT_EQ(RegisteredServer(CLSID_ConfigControl), RegisteredServer(CLSID_PopupController));
+    EXPECT_TRUE(ProgIdRegistered(kControllerProgId));
+    EXPECT_TRUE(ProgIdRegistered(kConfigControlProgId));
+    EXPECT_TRUE(LibraryRegistered());
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// A failed creation can end the server inside the factory's call; the client must still get its answer.
+TEST_F(OspryRegistration, AColdCreateForAnInterfaceTheClassLacksAnswersNoInterface) {
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(CLSID_PopupController, nullptr, CLSCTX_LOCAL_SERVER, IID_IPersistFile,
+                                   reinterpret_cast<void**>(object.GetAddressOf())),
+                  E_NOINTERFACE)
+            << "attempt " << attempt;
+        // The next attempt starts the engine cold again.
+        win32::UniqueKernelHandle engine = OpenEngineProcess();
+        if (engine) EXPECT_TRUE(WaitForExit(engine, 5000)) << "attempt " << attempt;
+    }
 }
 
 }  // namespace

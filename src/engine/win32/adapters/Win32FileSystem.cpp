@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/win32/Handles.h"
+#include "shared/win32/Module.h"
 
 namespace velmora::engine::win32 {
 namespace {
@@ -37,21 +38,8 @@ class Win32TextLog final : public TextLogStream {
 }  // namespace
 
 std::string Win32FileSystem::ExeFolder() {
-    // Paths longer than MAX_PATH are possible; grow until the whole name fits.
-    std::vector<char> buffer(MAX_PATH + 1);
-    for (;;) {
-        DWORD chars = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (chars == 0) return {};
-        if (chars < buffer.size()) {
-            std::string path(buffer.data(), chars);
-            size_t slash = path.find_last_of("\\/");
-            if (slash == std::string::npos) return {};
-            path.resize(slash);
-            while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-            return path;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    // The folder of the program (or library) this adapter is part of, not of whatever hosts it.
+    return velmora::win32::ThisModuleFolderAnsi();
 }
 
 std::unique_ptr<TextLogStream> Win32FileSystem::CreateLog(const std::string& path) {

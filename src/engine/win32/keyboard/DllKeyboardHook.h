@@ -11,7 +11,7 @@ namespace velmora::engine::win32 {
 
 class DllKeyboardHook final : public KeyboardHook {
   public:
-    // The library is found by file name, as LoadLibrary searches; the engine uses KTKBDHK.DLL.
+    // The library is loaded from this module's own folder by its file name; the engine uses KTKBDHK.DLL.
     explicit DllKeyboardHook(std::string libraryFile = std::string(texts::kHookLibrary))
         : libraryFile_(std::move(libraryFile)) {}
     DllKeyboardHook(const DllKeyboardHook&) = delete;

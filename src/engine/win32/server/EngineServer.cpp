@@ -23,6 +23,7 @@
 #include "shared/win32/com/ClassObjects.h"
 #include "shared/win32/com/ComText.h"
 #include "shared/win32/com/ModuleLock.h"
+#include "shared/win32/com/ServerExit.h"
 #include "shared/win32/com/ServerRegistration.h"
 #include "shared/win32/com/TypeLibrary.h"
 
@@ -44,14 +45,13 @@ std::array<CreatableClass, 2> CreatableClasses() {
     }};
 }
 
-com::LocalServerClass RegistryEntry(const CreatableClass& entry, const std::wstring& description) {
+com::ServerClass RegistryEntry(const CreatableClass& entry, const std::wstring& description) {
     return {entry.clsid, entry.progId.c_str(), description.c_str()};
 }
 
 // Every port of the engine on its Windows adapter.
 struct ServerPorts {
-    explicit ServerPorts(com::ClassObjects& classObjects)
-        : process([&classObjects] { classObjects.RevokeAll(); }) {}
+    explicit ServerPorts(com::ServerExit& exit) : process(exit) {}
 
     EnginePorts View() {
         return {windows,  store, files,         box,           pump,   timers,
@@ -81,18 +81,10 @@ HRESULT RegisterFactory(com::ClassObjects& classObjects, REFCLSID clsid, ServerC
     return hr;
 }
 
-void RunMessageLoop() {
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
 }  // namespace
 
 HRESULT RegisterServer() {
-    const std::wstring exePath = com::ModulePath();
+    const std::wstring exePath = velmora::win32::ModulePath();
     HRESULT hr = com::RegisterEmbeddedTypeLibrary(exePath);
     for (const CreatableClass& entry : CreatableClasses()) {
         if (FAILED(hr)) break;
@@ -106,31 +98,32 @@ HRESULT UnregisterServer() {
     HRESULT result = S_OK;
     for (const CreatableClass& entry : CreatableClasses()) {
         const std::wstring description(entry.description);
-        const HRESULT hr = com::UnregisterLocalServer(RegistryEntry(entry, description));
+        const HRESULT hr =
+            com::UnregisterLocalServer(RegistryEntry(entry, description), velmora::win32::ModulePath());
         if (FAILED(hr)) result = hr;
     }
-    const HRESULT hr = com::UnregisterEmbeddedTypeLibrary(com::ModulePath());
+    const HRESULT hr = com::UnregisterEmbeddedTypeLibrary(velmora::win32::ModulePath());
     return FAILED(hr) ? hr : result;
 }
 
 int Serve() {
     if (FAILED(OleInitialize(nullptr))) return 1;
     com::ClassObjects classObjects;
-    ServerPorts ports(classObjects);
+    com::ServerExit exit([&classObjects] { classObjects.RevokeAll(); });
+    ServerPorts ports(exit);
     Engine engine(ports.View());
     ServerContext context(engine, com::LoadModuleTypeLibrary());
     // The server ends when no client holds an object of it, unless the shared killer lives: once it
     // exists, only the controller's last Release ends the engine.
-    com::ModuleLock::SetZeroHandler([&engine, &classObjects] {
-        if (engine.sharedKiller) return;
-        classObjects.RevokeAll();
-        PostQuitMessage(0);
+    com::ModuleLock::SetZeroHandler([&engine, &exit] {
+        if (!engine.sharedKiller) exit.Request();
     });
     const bool offered =
         SUCCEEDED(RegisterFactory<PopupControllerObject>(classObjects, CLSID_PopupController, context)) &&
         SUCCEEDED(RegisterFactory<ConfigControlObject>(classObjects, CLSID_ConfigControl, context));
-    if (offered) RunMessageLoop();
-    ports.process.EndProcess();
+    if (offered) com::RunMessageLoop();
+    classObjects.RevokeAll();
+    com::ServerExit::ExitNow(0);
 }
 
 }  // namespace velmora::engine::server

@@ -2,6 +2,7 @@
 
 #include "engine/win32/server/ServerTexts.h"
 #include "shared/win32/HandleConversion.h"
+#include "shared/win32/Module.h"
 
 namespace velmora::engine::server {
 namespace {
@@ -18,7 +19,7 @@ bool RegisterHiddenWindowClass(HINSTANCE instance) {
 }  // namespace
 
 Win32HiddenWindow::Win32HiddenWindow(MessageHandler handler) : handler_(std::move(handler)) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = velmora::win32::ThisModule();  // the class belongs to this module, not the host
     if (!RegisterHiddenWindowClass(instance)) return;
     window_.Reset(CreateWindowExA(0, texts::kHiddenWindowClass, texts::kHiddenWindowClass, WS_OVERLAPPED, 0,
                                   0, 0, 0, nullptr, nullptr, instance, nullptr));

@@ -1,22 +1,19 @@
 #pragma once
-// Ends the engine process at once: the class objects are revoked, and COM is not uninitialized (Wine's
-// CoUninitialize can deadlock when a client's last release arrives after the loop has ended).
-#include <functional>
-
+// Ends the engine: no new client is taken from the moment it is asked, and the process ends once the
+// call in progress has been answered.
 #include "platform/HiddenWindow.h"
+#include "shared/win32/com/ServerExit.h"
 
 namespace velmora::engine::server {
 
 class Win32ProcessControl final : public ProcessControl {
   public:
-    // revokeClassObjects runs before the process exits.
-    explicit Win32ProcessControl(std::function<void()> revokeClassObjects)
-        : revokeClassObjects_(std::move(revokeClassObjects)) {}
+    explicit Win32ProcessControl(com::ServerExit& exit) : exit_(exit) {}
 
-    [[noreturn]] void EndProcess() override;
+    void EndProcess() override { exit_.Request(); }
 
   private:
-    std::function<void()> revokeClassObjects_;
+    com::ServerExit& exit_;
 };
 
 }  // namespace velmora::engine::server

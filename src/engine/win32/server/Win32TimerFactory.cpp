@@ -13,15 +13,15 @@ namespace {
 
 using TimerKey = std::pair<HWND, UINT_PTR>;
 
-// The live timers of the (single) engine thread. A WM_TIMER already queued when its timer was killed or
-// released finds no entry and does nothing.
+// The live timers of the calling thread (a timer fires on the thread that started it). A WM_TIMER already
+// queued when its timer was killed or released finds no entry and does nothing.
 std::map<TimerKey, Win32Timer*>& LiveTimers() {
-    static std::map<TimerKey, Win32Timer*> timers;
+    thread_local std::map<TimerKey, Win32Timer*> timers;
     return timers;
 }
 
 UINT_PTR NextWindowTimerId() {
-    static UINT_PTR lastId = 0;
+    thread_local UINT_PTR lastId = 0;
     return ++lastId;
 }
 

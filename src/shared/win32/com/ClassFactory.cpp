@@ -1,10 +1,18 @@
 #include "shared/win32/com/ClassFactory.h"
 
-#include <new>
-
+#include "shared/win32/com/Guarded.h"
 #include "shared/win32/com/ModuleLock.h"
 
 namespace velmora::com {
+
+ClassFactory::ClassFactory(Creator creator, Lifetime lifetime)
+    : creator_(std::move(creator)), lifetime_(lifetime) {
+    if (lifetime_ == Lifetime::LocksModule) ModuleLock::Lock();
+}
+
+ClassFactory::~ClassFactory() {
+    if (lifetime_ == Lifetime::LocksModule) ModuleLock::Unlock();
+}
 
 STDMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** object) {
     if (object == nullptr) return E_POINTER;
@@ -18,7 +26,7 @@ STDMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** object) {
 }
 
 STDMETHODIMP_(ULONG) ClassFactory::Release() {
-    const ULONG remaining = --references_;
+    const ULONG remaining = references_.Decrement();
     if (remaining == 0) delete this;
     return remaining;
 }
@@ -27,13 +35,7 @@ STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** ob
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    try {
-        return creator_(iid, object);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return Guarded([&] { return creator_(iid, object); });
 }
 
 STDMETHODIMP ClassFactory::LockServer(BOOL lock) {

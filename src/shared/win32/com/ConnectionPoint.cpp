@@ -3,8 +3,25 @@
 #include <algorithm>
 
 #include "shared/win32/com/Enumerator.h"
+#include "shared/win32/com/Guarded.h"
 
 namespace velmora::com {
+
+bool IsDisconnection(HRESULT hr) {
+    switch (hr) {
+        case RPC_E_DISCONNECTED:
+        case RPC_E_SERVER_DIED:
+        case RPC_E_SERVER_DIED_DNE:
+        case CO_E_OBJNOTCONNECTED:
+        case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE):
+        case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED):
+        case HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE):
+        case HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF):
+            return true;
+        default:
+            return false;
+    }
+}
 
 ConnectionPoint::ConnectionPoint(IConnectionPointContainer& owner, REFIID eventIid)
     : owner_(owner), eventIid_(eventIid) {}
@@ -43,9 +60,11 @@ STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
         FAILED(sink->QueryInterface(IID_PPV_ARGS(&dispatch)))) {
         return CONNECT_E_CANNOTCONNECT;
     }
-    connections_.push_back({nextCookie_, std::move(dispatch)});
-    *cookie = nextCookie_++;
-    return S_OK;
+    return Guarded([&] {
+        connections_.push_back({nextCookie_, std::move(dispatch)});
+        *cookie = nextCookie_++;
+        return S_OK;
+    });
 }
 
 STDMETHODIMP ConnectionPoint::Unadvise(DWORD cookie) {
@@ -58,13 +77,20 @@ STDMETHODIMP ConnectionPoint::Unadvise(DWORD cookie) {
     return S_OK;
 }
 
+void ConnectionPoint::Disconnect(DWORD cookie) {
+    Unadvise(cookie);
+}
+
 STDMETHODIMP ConnectionPoint::EnumConnections(IEnumConnections** connections) {
     if (connections == nullptr) return E_POINTER;
-    std::vector<CONNECTDATA> items;
-    items.reserve(connections_.size());
-    for (const Connection& c : connections_) items.push_back({c.sink.Get(), c.cookie});
-    *connections = new (std::nothrow) ConnectionEnumerator(items);
-    return *connections != nullptr ? S_OK : E_OUTOFMEMORY;
+    *connections = nullptr;
+    return Guarded([&] {
+        std::vector<CONNECTDATA> items;
+        items.reserve(connections_.size());
+        for (const Connection& c : connections_) items.push_back({c.sink.Get(), c.cookie});
+        *connections = new ConnectionEnumerator(items);
+        return S_OK;
+    });
 }
 
 void ConnectionPoint::Fire(DISPID id, std::vector<VARIANT>& arguments) {
@@ -74,8 +100,10 @@ void ConnectionPoint::Fire(DISPID id, std::vector<VARIANT>& arguments) {
     const std::vector<Connection> snapshot = connections_;
     Microsoft::WRL::ComPtr<IConnectionPointContainer> keepAlive(&owner_);
     for (const Connection& connection : snapshot) {
-        connection.sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
-                                nullptr);
+        const HRESULT hr = connection.sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                                   &params, nullptr, nullptr, nullptr);
+        // A dead client's proxy fails every call (and costs a handle each time under Wine): let it go.
+        if (IsDisconnection(hr)) Disconnect(connection.cookie);
     }
     std::reverse(arguments.begin(), arguments.end());
 }

@@ -12,6 +12,10 @@
 
 namespace velmora::com {
 
+// Whether a call failed because the object's process or connection is gone (the RPC failures, "object
+// not connected"), rather than through an error of the object itself.
+bool IsDisconnection(HRESULT hr);
+
 class ConnectionPoint final : public IConnectionPoint {
   public:
     // owner is the container object that holds this point.
@@ -30,11 +34,14 @@ class ConnectionPoint final : public IConnectionPoint {
     STDMETHODIMP EnumConnections(IEnumConnections** connections) override;
 
     const IID& EventIid() const { return eventIid_; }
-    // Calls every sink connected when firing starts; arguments in declared order. A failing sink (a client
-    // that has gone, say) does not keep the others from their call.
+    // Calls every sink connected when firing starts; arguments in declared order. A failing sink does not
+    // keep the others from their call, and a sink whose client has gone is disconnected.
     void Fire(DISPID id, std::vector<VARIANT>& arguments);
+    size_t ConnectionCount() const { return connections_.size(); }
 
   private:
+    void Disconnect(DWORD cookie);
+
     struct Connection {
         DWORD cookie;
         Microsoft::WRL::ComPtr<IDispatch> sink;

@@ -3,14 +3,18 @@
 #include <vector>
 
 #include "shared/win32/com/Enumerator.h"
+#include "shared/win32/com/Guarded.h"
 
 namespace velmora::com {
 
 STDMETHODIMP SingleConnectionPointContainer::EnumConnectionPoints(IEnumConnectionPoints** points) {
     if (points == nullptr) return E_POINTER;
-    const std::vector<IConnectionPoint*> items{&point_};
-    *points = new (std::nothrow) ConnectionPointEnumerator(items);
-    return *points != nullptr ? S_OK : E_OUTOFMEMORY;
+    *points = nullptr;
+    return Guarded([&] {
+        const std::vector<IConnectionPoint*> items{&point_};
+        *points = new ConnectionPointEnumerator(items);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP SingleConnectionPointContainer::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {

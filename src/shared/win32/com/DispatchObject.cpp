@@ -24,13 +24,12 @@ STDMETHODIMP DispatchObject::QueryInterface(REFIID iid, void** object) {
     return S_OK;
 }
 
-// All objects live on the server's single STA thread.
 STDMETHODIMP_(ULONG) DispatchObject::AddRef() {
-    return ++references_;
+    return references_.Increment();
 }
 
 STDMETHODIMP_(ULONG) DispatchObject::Release() {
-    const ULONG remaining = --references_;
+    const ULONG remaining = references_.Decrement();
     if (remaining == 0) delete this;
     return remaining;
 }

@@ -11,6 +11,7 @@
 
 #include "shared/win32/com/DispatchTable.h"
 #include "shared/win32/com/ModuleLock.h"
+#include "shared/win32/com/RefCount.h"
 
 namespace velmora::com {
 
@@ -46,7 +47,7 @@ class DispatchObject : public IDispatch {
                          EXCEPINFO* excepInfo, UINT* argError);
 
     ScopedModuleLock lock_;
-    ULONG references_ = 1;
+    RefCount references_;
     IID dispatchIid_;
     Microsoft::WRL::ComPtr<ITypeInfo> typeInfo_;
     std::string errorSource_;

@@ -53,7 +53,8 @@ Microsoft::WRL::ComPtr<IDispatch> DispatchArgs::Object(UINT index) const {
             break;
         case VT_BYREF | VT_DISPATCH:
         case VT_BYREF | VT_UNKNOWN:
-            object = *V_UNKNOWNREF(&arg);
+            // A reference to nowhere is Nothing.
+            object = V_UNKNOWNREF(&arg) != nullptr ? *V_UNKNOWNREF(&arg) : nullptr;
             break;
         default:
             throw DispatchFault{DISP_E_TYPEMISMATCH, index};

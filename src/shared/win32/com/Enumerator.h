@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "shared/win32/com/Guarded.h"
 #include "shared/win32/com/ModuleLock.h"
+#include "shared/win32/com/RefCount.h"
 
 namespace velmora::com {
 
@@ -32,9 +34,9 @@ class Enumerator final : public IEnum {
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+    STDMETHODIMP_(ULONG) AddRef() override { return references_.Increment(); }
     STDMETHODIMP_(ULONG) Release() override {
-        const ULONG remaining = --references_;
+        const ULONG remaining = references_.Decrement();
         if (remaining == 0) delete this;
         return remaining;
     }
@@ -59,8 +61,11 @@ class Enumerator final : public IEnum {
     }
     STDMETHODIMP Clone(IEnum** copy) override {
         if (copy == nullptr) return E_POINTER;
-        *copy = new (std::nothrow) Enumerator(items_, position_);
-        return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
+        *copy = nullptr;
+        return Guarded([&] {
+            *copy = new Enumerator(items_, position_);
+            return S_OK;
+        });
     }
 
   private:
@@ -69,7 +74,7 @@ class Enumerator final : public IEnum {
     }
 
     ScopedModuleLock lock_;
-    ULONG references_ = 1;
+    RefCount references_;
     std::vector<Item> items_;
     size_t position_;
 };

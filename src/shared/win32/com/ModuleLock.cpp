@@ -1,12 +1,13 @@
 #include "shared/win32/com/ModuleLock.h"
 
+#include <atomic>
 #include <utility>
 
 namespace velmora::com {
 namespace {
 
-// Every object of the server lives on its single STA thread, so the count needs no interlocking.
-long g_lockCount = 0;
+// Objects of an in-process server live on several browser threads: the count is interlocked.
+std::atomic<long> g_lockCount{0};
 
 ModuleLock::ZeroHandler& Handler() {
     static ModuleLock::ZeroHandler handler;
@@ -24,6 +25,7 @@ void ModuleLock::Lock() {
 }
 
 void ModuleLock::Unlock() {
+    // Only an executable server sets a handler, and its objects all live on its one thread.
     if (--g_lockCount == 0 && Handler()) Handler()();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The server's count of live objects and client locks; the server ends when it falls to zero.
+// The module's count of live objects and client locks, safe to change from any thread. An executable
+// server ends when it falls to zero (its zero handler); a DLL can be unloaded then (no handler: a DLL
+// must never end its host).
 #include <functional>
 
 namespace velmora::com {

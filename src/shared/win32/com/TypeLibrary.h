@@ -8,12 +8,12 @@
 
 #include <string>
 
+#include "shared/win32/Module.h"
+
 namespace velmora::com {
 
-// The full path of a module (null: the running executable).
-std::wstring ModulePath(HMODULE module = nullptr);
-
-// Loads the module's own type library without registering it; null on failure.
+// Loads the module's own type library without registering it (null module: the module holding this
+// code); null on failure.
 Microsoft::WRL::ComPtr<ITypeLib> LoadModuleTypeLibrary(HMODULE module = nullptr);
 
 // The type description of one interface or class of the library; null when it has none.

@@ -1,0 +1,28 @@
+# Runs makensis with the arguments after "--", adding the 32-bit toolbar when the i686 build has made it:
+# that file belongs to another build folder, so whether it is there is known only now.
+#   cmake -DMAKENSIS=<makensis> -DTOOLBAR32=<Osprybar.dll of the i686 build> -P RunMakensis.cmake -- <args>
+set(arguments "")
+set(collect OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(collect)
+    list(APPEND arguments "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(collect ON)
+  endif()
+endforeach()
+if(EXISTS "${TOOLBAR32}")
+  list(INSERT arguments 0 "-DVELMORA_OSPRYBAR32=${TOOLBAR32}")
+else()
+  message(STATUS "No 32-bit toolbar at ${TOOLBAR32}: the installer leaves it out")
+endif()
+# The script appends the name of every file it packs to the list: it starts empty.
+foreach(argument IN LISTS arguments)
+  if(argument MATCHES "^-DVELMORA_FILE_LIST=(.*)$")
+    file(REMOVE "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+execute_process(COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 ${arguments} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "makensis failed (${result})")
+endif()

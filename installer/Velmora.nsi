@@ -1,0 +1,441 @@
+; Velmora-Setup.exe: installs Velmora for every user of a 64-bit Windows machine, registers its servers and
+; the toolbar in both registry views, and removes it all again. Built by the `installer` target
+; (installer/CMakeLists.txt), which passes the file paths as defines: a file is packed only when its define
+; is set, so the script follows what the build has made.
+;
+; Command line: /S installs silently; /D=<folder> (last, unquoted) chooses the folder. The uninstaller takes
+; /S too; silently it keeps the user's settings.
+
+Unicode true
+; A 64-bit installer: it writes the 64-bit registry view natively and runs under a 64-bit-only Wine.
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+ManifestDPIAware true
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include x64.nsh
+!include FileFunc.nsh
+!include nsDialogs.nsh
+!include "${VELMORA_IDS}"
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
+!define TOOLBAR_KEY "Software\Microsoft\Internet Explorer\Toolbar"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define SETTINGS_KEY "Software\Velmora"
+!define START_MENU "$SMPROGRAMS\${VELMORA_PRODUCT}"
+!define CONFIG_SHORTCUT "Velmora Configuration Manager.lnk"
+!define UNINSTALL_SHORTCUT "Uninstall Velmora.lnk"
+!define UNINSTALLER "Uninstall.exe"
+!define ENGINE_LOG "ClosedWndLog.log"
+; The 32-bit toolbar lives in a folder of its own, under the same file name.
+!define X86_FOLDER "x86"
+
+Name "${VELMORA_PRODUCT}"
+OutFile "${VELMORA_OUTFILE}"
+InstallDir "$PROGRAMFILES64\${VELMORA_PRODUCT}"
+; A reinstall goes where the last installation went.
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${VELMORA_PRODUCT} ${VELMORA_VERSION}"
+
+VIProductVersion "${VELMORA_VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${VELMORA_PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${VELMORA_PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${VELMORA_PRODUCT} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VELMORA_VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VELMORA_VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${VELMORA_PUBLISHER}"
+
+Var RegistrationFailed
+Var RemoveSettings
+Var RemoveSettingsBox
+
+!define MUI_ABORTWARNING
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!ifdef VELMORA_OSPRYCON
+  ; Unticked by the user, or never shown in silent mode: the configuration manager is not started.
+  !define MUI_FINISHPAGE_RUN
+  !define MUI_FINISHPAGE_RUN_TEXT "Start the Velmora Configuration Manager"
+  !define MUI_FINISHPAGE_RUN_FUNCTION StartConfigManager
+!endif
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+UninstPage custom un.SettingsPage un.SettingsPageLeave
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; ---- The files: one list, packed by the installer and removed by the uninstaller ----------------------
+; VelmoraPack also writes each packed name into VELMORA_FILE_LIST (emptied first by RunMakensis.cmake),
+; which the Wine suite checks an installation against.
+
+!macro VelmoraPack SOURCE NAME
+  File "/oname=${NAME}" "${SOURCE}"
+  !appendfile "${VELMORA_FILE_LIST}" "${NAME}$\n"
+!macroend
+!macro VelmoraRemove SOURCE NAME
+  Delete "$INSTDIR\${NAME}"
+!macroend
+
+!macro VelmoraFiles ACTION
+  !define VELMORA_FILE_ACTION ${ACTION}
+  !insertmacro ${ACTION} "${VELMORA_OSPRY}" "Ospry.exe"
+  !insertmacro ${ACTION} "${VELMORA_KTKBDHK}" "KTKBDHK.DLL"
+  !ifdef VELMORA_OSPRYBAR64
+    !insertmacro ${ACTION} "${VELMORA_OSPRYBAR64}" "Osprybar.dll"
+  !endif
+  !ifdef VELMORA_OSPRYBAR32
+    !insertmacro ${ACTION} "${VELMORA_OSPRYBAR32}" "${X86_FOLDER}\Osprybar.dll"
+  !endif
+  !ifdef VELMORA_OSPRYCON
+    !insertmacro ${ACTION} "${VELMORA_OSPRYCON}" "Osprycon.exe"
+  !endif
+  !ifdef VELMORA_LOADER
+    !insertmacro ${ACTION} "${VELMORA_LOADER}" "VelmoraConfigLoader.exe"
+  !endif
+  !ifdef VELMORA_SOUND
+    !insertmacro ${ACTION} "${VELMORA_SOUND}" "Arc.wav"
+  !endif
+  !include "${VELMORA_EXTRA_FILES}"
+  !undef VELMORA_FILE_ACTION
+!macroend
+
+; ---- Shared by the installer and the uninstaller ------------------------------------------------------
+
+!macro VelmoraShared UN
+  ; Pushes 1 when the file exists and a running program holds it (a running program's image cannot be
+  ; opened for writing), 0 otherwise. Opening for append changes nothing.
+  Function ${UN}InUse
+    Exch $0
+    Push $1
+    ${If} ${FileExists} "$0"
+      ClearErrors
+      FileOpen $1 "$0" a
+      ${If} ${Errors}
+        StrCpy $0 1
+      ${Else}
+        FileClose $1
+        StrCpy $0 0
+      ${EndIf}
+    ${Else}
+      StrCpy $0 0
+    ${EndIf}
+    Pop $1
+    Exch $0
+  FunctionEnd
+
+  ; Waits up to $1 quarter-seconds for the file $0 to be free; $2 = 1 when it is.
+  Function ${UN}WaitUntilFree
+    Push $3
+    StrCpy $3 0
+    ${Do}
+      Push "$0"
+      Call ${UN}InUse
+      Pop $2
+      ${If} $2 == 0
+        StrCpy $2 1
+        ${Break}
+      ${EndIf}
+      ${If} $3 >= $1
+        StrCpy $2 0
+        ${Break}
+      ${EndIf}
+      Sleep 250
+      IntOp $3 $3 + 1
+    ${Loop}
+    Pop $3
+  FunctionEnd
+
+  ; Ends the configuration manager (asked to close, then made to) and waits for the engine, which ends by
+  ; itself once its last client is gone; an engine still held by open browser windows is ended after
+  ; asking (or at once in silent mode), so that no file stays in use.
+  Function ${UN}EndRunningPrograms
+    Push $0
+    Push $1
+    Push $2
+    StrCpy $0 "$INSTDIR\Osprycon.exe"
+    Push $0
+    Call ${UN}InUse
+    Pop $2
+    ${If} $2 == 1
+      DetailPrint "Closing the Velmora Configuration Manager"
+      nsExec::Exec '"$SYSDIR\taskkill.exe" /IM Osprycon.exe'
+      Pop $2
+      StrCpy $1 20
+      Call ${UN}WaitUntilFree
+      ${If} $2 == 0
+        nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Osprycon.exe'
+        Pop $2
+        StrCpy $1 20
+        Call ${UN}WaitUntilFree
+      ${EndIf}
+    ${EndIf}
+
+    StrCpy $0 "$INSTDIR\Ospry.exe"
+    Push $0
+    Call ${UN}InUse
+    Pop $2
+    ${If} $2 == 1
+      DetailPrint "Waiting for the Velmora engine to end"
+      ${Do}
+        StrCpy $1 40
+        Call ${UN}WaitUntilFree
+        ${If} $2 == 1
+          ${Break}
+        ${EndIf}
+        ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "The Velmora engine is still running. Close every Internet Explorer window and choose Retry, or choose Cancel to end the engine now." /SD IDCANCEL IDRETRY`
+          nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Ospry.exe'
+          Pop $2
+          StrCpy $1 20
+          Call ${UN}WaitUntilFree
+          ${Break}
+        ${EndIf}
+      ${Loop}
+    ${EndIf}
+    Pop $2
+    Pop $1
+    Pop $0
+  FunctionEnd
+
+  ; Runs a command line and sets $RegistrationFailed when it cannot start or does not return 0.
+  Function ${UN}RunRegistration
+    Exch $0
+    Push $1
+    DetailPrint "$0"
+    ClearErrors
+    ExecWait '$0' $1
+    ${If} ${Errors}
+    ${OrIf} $1 != 0
+      DetailPrint "Failed ($1): $0"
+      StrCpy $RegistrationFailed 1
+    ${EndIf}
+    Pop $1
+    Pop $0
+  FunctionEnd
+!macroend
+!insertmacro VelmoraShared ""
+!insertmacro VelmoraShared "un."
+
+; The 32-bit regsvr32: present on 64-bit Windows; absent, or unable to start, where the machine runs no
+; 32-bit programs (a 64-bit-only Wine). There the 32-bit toolbar is copied but not registered.
+!macro Velmora32BitRegsvr OUT
+  StrCpy ${OUT} ""
+  ${If} ${FileExists} "$WINDIR\SysWOW64\regsvr32.exe"
+    StrCpy ${OUT} "$WINDIR\SysWOW64\regsvr32.exe"
+  ${EndIf}
+!macroend
+
+; ---- Install -------------------------------------------------------------------------------------------
+
+Function .onInit
+  SetShellVarContext all
+  SetRegView 64
+  ${IfNot} ${RunningX64}
+    MessageBox MB_OK|MB_ICONSTOP "This installer needs 64-bit Windows." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "Admin"
+    MessageBox MB_OK|MB_ICONSTOP "Installing ${VELMORA_PRODUCT} needs administrator rights." /SD IDOK
+    SetErrorLevel 740
+    Quit
+  ${EndIf}
+  StrCpy $RegistrationFailed 0
+FunctionEnd
+
+!ifdef VELMORA_OSPRYCON
+; The installer runs elevated; the configuration manager writes the user's own settings, so it is started
+; through the shell, as the signed-in user.
+Function StartConfigManager
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\Osprycon.exe"'
+FunctionEnd
+!endif
+
+Section "Velmora" SecMain
+  SectionIn RO
+  ; A reinstall replaces files that running programs would otherwise hold.
+  Call EndRunningPrograms
+
+  SetOutPath "$INSTDIR"
+  !ifdef VELMORA_OSPRYBAR32
+    CreateDirectory "$INSTDIR\${X86_FOLDER}"
+  !endif
+  !insertmacro VelmoraFiles VelmoraPack
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+
+  ; The engine writes its log beside itself, as the signed-in user: the file is made here and the users
+  ; may change it (and only it) in the program folder. An existing log is kept.
+  ${IfNot} ${FileExists} "$INSTDIR\${ENGINE_LOG}"
+    FileOpen $0 "$INSTDIR\${ENGINE_LOG}" w
+    FileClose $0
+  ${EndIf}
+  nsExec::Exec '"$SYSDIR\icacls.exe" "$INSTDIR\${ENGINE_LOG}" /grant *S-1-5-32-545:M'
+  Pop $0
+
+  ; The servers register themselves (classes, ProgIDs, type libraries) in the 64-bit view.
+  Push '"$INSTDIR\Ospry.exe" /RegServer'
+  Call RunRegistration
+  !ifdef VELMORA_OSPRYCON
+    Push '"$INSTDIR\Osprycon.exe" /RegServer'
+    Call RunRegistration
+  !endif
+  ; 32-bit clients of the 64-bit servers marshal through the 32-bit view's keys.
+  SetRegView 32
+  !insertmacro VelmoraMarshal32_Ospry "$INSTDIR\Ospry.exe"
+  !ifdef VELMORA_OSPRYCON
+    !ifmacrodef VelmoraMarshal32_Osprycon
+      !insertmacro VelmoraMarshal32_Osprycon "$INSTDIR\Osprycon.exe"
+    !endif
+  !endif
+  SetRegView 64
+
+  ; The toolbar: each width registers in its own view, and Internet Explorer of that width lists it.
+  !ifdef VELMORA_OSPRYBAR64
+    Push '"$SYSDIR\regsvr32.exe" /s "$INSTDIR\Osprybar.dll"'
+    Call RunRegistration
+    WriteRegStr HKLM "${TOOLBAR_KEY}" "${VELMORA_BAR_CLSID}" ""
+  !endif
+  !ifdef VELMORA_OSPRYBAR32
+    !insertmacro Velmora32BitRegsvr $1
+    ${If} $1 != ""
+      ClearErrors
+      ExecWait '"$1" /s "$INSTDIR\${X86_FOLDER}\Osprybar.dll"' $0
+      ${If} ${Errors}
+        DetailPrint "No 32-bit subsystem: the 32-bit toolbar is not registered"
+      ${ElseIf} $0 != 0
+        DetailPrint "Failed ($0): 32-bit registration of the toolbar"
+        StrCpy $RegistrationFailed 1
+      ${Else}
+        SetRegView 32
+        WriteRegStr HKLM "${TOOLBAR_KEY}" "${VELMORA_BAR_CLSID}" ""
+        SetRegView 64
+      ${EndIf}
+    ${Else}
+      DetailPrint "No 32-bit subsystem: the 32-bit toolbar is not registered"
+    ${EndIf}
+  !endif
+
+  CreateDirectory "${START_MENU}"
+  !ifdef VELMORA_OSPRYCON
+    CreateShortcut "${START_MENU}\${CONFIG_SHORTCUT}" "$INSTDIR\Osprycon.exe"
+  !endif
+  CreateShortcut "${START_MENU}\${UNINSTALL_SHORTCUT}" "$INSTDIR\${UNINSTALLER}"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${VELMORA_PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VELMORA_VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${VELMORA_PUBLISHER}"
+  !ifdef VELMORA_OSPRYCON
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Osprycon.exe,0"
+  !else
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER},0"
+  !endif
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+
+  ${If} $RegistrationFailed == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION \
+      "Some parts of ${VELMORA_PRODUCT} could not be registered; see the details. Running the installer again may help." \
+      /SD IDOK
+    SetErrorLevel 3
+  ${EndIf}
+SectionEnd
+
+; ---- Uninstall -----------------------------------------------------------------------------------------
+
+Function un.onInit
+  SetShellVarContext all
+  SetRegView 64
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "Admin"
+    MessageBox MB_OK|MB_ICONSTOP "Removing ${VELMORA_PRODUCT} needs administrator rights." /SD IDOK
+    SetErrorLevel 740
+    Quit
+  ${EndIf}
+  StrCpy $RegistrationFailed 0
+  ; Kept unless the user ticks the box; silent uninstalls never show it.
+  StrCpy $RemoveSettings 0
+FunctionEnd
+
+Function un.SettingsPage
+  !insertmacro MUI_HEADER_TEXT "Your settings" "Choose whether your Velmora settings go too."
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 36u \
+    "Your settings (excluded sites, banner sizes, search engines and options) stay, so that a later installation finds them again."
+  Pop $0
+  ${NSD_CreateCheckbox} 0 44u 100% 12u "&Remove my Velmora settings as well"
+  Pop $RemoveSettingsBox
+  nsDialogs::Show
+FunctionEnd
+
+Function un.SettingsPageLeave
+  ${NSD_GetState} $RemoveSettingsBox $0
+  ${If} $0 == ${BST_CHECKED}
+    StrCpy $RemoveSettings 1
+  ${EndIf}
+FunctionEnd
+
+; Unregisters what is there to ask; the keys are then removed by name, so that a server whose file is gone
+; leaves nothing behind either.
+!macro UnregisterServer FILE
+  ${If} ${FileExists} "$INSTDIR\${FILE}"
+    Push '"$INSTDIR\${FILE}" /UnregServer'
+    Call un.RunRegistration
+  ${EndIf}
+!macroend
+
+!macro ForgetInCurrentView
+  !insertmacro VelmoraForgetServerKeys
+  DeleteRegValue HKLM "${TOOLBAR_KEY}" "${VELMORA_BAR_CLSID}"
+  DeleteRegValue HKLM "${RUN_KEY}" "${VELMORA_RUN_ENTRY}"
+!macroend
+
+Section "Uninstall"
+  Call un.EndRunningPrograms
+
+  ${If} ${FileExists} "$INSTDIR\Osprybar.dll"
+    Push '"$SYSDIR\regsvr32.exe" /u /s "$INSTDIR\Osprybar.dll"'
+    Call un.RunRegistration
+  ${EndIf}
+  !insertmacro Velmora32BitRegsvr $1
+  ${If} $1 != ""
+  ${AndIf} ${FileExists} "$INSTDIR\${X86_FOLDER}\Osprybar.dll"
+    ExecWait '"$1" /u /s "$INSTDIR\${X86_FOLDER}\Osprybar.dll"'
+  ${EndIf}
+  !insertmacro UnregisterServer "Osprycon.exe"
+  !insertmacro UnregisterServer "Ospry.exe"
+
+  SetRegView 32
+  !insertmacro ForgetInCurrentView
+  SetRegView 64
+  !insertmacro ForgetInCurrentView
+  DeleteRegValue HKCU "${TOOLBAR_KEY}\WebBrowser" "${VELMORA_BAR_CLSID}"
+  DeleteRegValue HKCU "${RUN_KEY}" "${VELMORA_RUN_ENTRY}"
+
+  !insertmacro VelmoraFiles VelmoraRemove
+  Delete "$INSTDIR\${ENGINE_LOG}"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir "$INSTDIR\${X86_FOLDER}"
+  ; Not recursive: a folder chosen with /D= may hold files that are not ours.
+  RMDir "$INSTDIR"
+
+  Delete "${START_MENU}\${CONFIG_SHORTCUT}"
+  Delete "${START_MENU}\${UNINSTALL_SHORTCUT}"
+  RMDir "${START_MENU}"
+
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${If} $RemoveSettings == 1
+    DeleteRegKey HKCU "${SETTINGS_KEY}"
+  ${EndIf}
+SectionEnd

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Takes a picture of the demonstration browser under Wine's X11 driver on a virtual display (Xvfb) and
+# writes it to docs/browser.png. With Osprybar.dll built, the browser shows the Velmora toolbar;
+# otherwise it runs without a band.
+# Usage: scripts/screenshot-browser.sh <windows-build-dir> [page] [display-number]
+set -u
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:?usage: screenshot-browser.sh <windows-build-dir> [page] [display]}" && pwd)"
+page="${2:-banners.htm}"
+display=":${3:-13}"
+out="$root/docs/browser.png"
+
+source "$root/scripts/lib/wine.sh"
+browser="$(wine_find_binary screenshot "$build" DemoBrowser.exe)" || exit 2
+bin="$(dirname "$browser")"
+work="$build/wine/screenshot"
+wine_prepare screenshot "$build" "$work" || exit 2
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+cleanup() {
+    wine_end 10
+    kill "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break; sleep 0.1; done
+
+# Wine's X11 driver, unmanaged windows (no window manager here), no audio.
+reg="$work/x11.reg"
+printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\Drivers]' '"Graphics"="x11"' '"Audio"=""' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' >"$reg"
+wine_cmd 60 regedit /S "$(winepath_of "$reg")" || { echo "screenshot: regedit failed" >&2; exit 2; }
+timeout 30 "$WINESERVER" -w || "$WINESERVER" -k
+
+files=("$browser")
+band=(--no-band)
+if [[ -f "$bin/Osprybar.dll" ]]; then
+    files+=("$bin/Osprybar.dll")
+    band=()
+fi
+wine_install velmora-demo "${files[@]}"
+cp -r "$bin/pages" "$WINEPREFIX/drive_c/velmora-demo/"
+if [[ ${#band[@]} -eq 0 ]]; then
+    wine_cmd 60 regsvr32 /s 'C:\velmora-demo\Osprybar.dll' || band=(--no-band)
+fi
+
+timeout 60 "$WINE64" 'C:\velmora-demo\DemoBrowser.exe' "$page" "${band[@]}" --quit-after 12 \
+    >"$work/browser.txt" 2>&1 &
+runner=$!
+sleep 6
+mkdir -p "$root/docs"
+import -window root -crop 860x640+20+20 +repage "$out" && echo "screenshot: wrote $out"
+wait "$runner"

@@ -1,0 +1,123 @@
+#pragma once
+// The demonstration browser: a stand-in for Internet Explorer that hosts a desk band. Each browser window
+// is a top-level "IEFrame" window with a band area, an address line, a page area and a status bar. It
+// creates the band by ProgID, sites it, fires the browser's events to it through a connection point and
+// routes keys to it while it has the focus. Pages come from a folder of small sample pages.
+//
+// Every browser window belongs to the thread that opened it, as in Internet Explorer: call a window's
+// members on its own thread, or from any thread through RunInBrowser.
+#include "shared/win32/WinInclude.h"
+
+#include <exdisp.h>
+#include <oaidl.h>
+#include <wrl/client.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmora::browser {
+
+using Microsoft::WRL::ComPtr;
+
+struct HostOptions {
+    // The band created in every window; empty: no band.
+    std::wstring bandProgId = L"Velmora.Bar";
+    // The sample pages; empty: the "pages" folder beside the running program.
+    std::wstring pagesFolder;
+    // False: the band's site answers no browser service (QueryService fails), as a host without one.
+    bool siteOffersBrowser = true;
+    // Where a window opens; the size is the whole frame.
+    int left = 40, top = 40, width = 820, height = 600;
+};
+
+// How long loading the band took, in milliseconds (for benchmarks).
+struct BandTimings {
+    double create = 0;   // CLSIDFromProgID and CoCreateInstance
+    double setSite = 0;  // IObjectWithSite::SetSite
+    double show = 0;     // GetBandInfo, GetWindow and ShowDW(TRUE)
+};
+
+// One element of the page as the browser shows it.
+struct ElementView {
+    std::wstring tagName;        // upper case, as the document answers it
+    std::wstring width, height;  // the current values as text ("" when absent)
+    std::wstring visibility;     // style.visibility ("" unless set)
+    std::wstring text;           // text content, or the address of a link, image or frame
+    RECT box{};                  // where it is laid out in the page area
+    bool drawn = false;          // painted by the last paint of the page area
+};
+
+class BrowserWindow {
+  public:
+    virtual ~BrowserWindow() = default;
+
+    virtual HWND Frame() const = 0;
+    virtual HWND BandArea() const = 0;
+    virtual HWND PageArea() const = 0;
+    virtual HWND AddressLine() const = 0;
+    virtual HWND StatusBar() const = 0;
+
+    // The band object (its IUnknown) while it is loaded; null when none was asked for or it failed.
+    virtual ComPtr<IUnknown> Band() const = 0;
+    // S_OK when the band was loaded, else the failure of its creation (S_FALSE: no band asked for).
+    virtual HRESULT BandResult() const = 0;
+    // The band's window as the band gave it (IOleWindow::GetWindow), or null.
+    virtual HWND BandWindow() const = 0;
+    // The last focus change the band reported through IInputObjectSite::OnFocusChangeIS.
+    virtual bool BandHasFocus() const = 0;
+    virtual BandTimings BandLoadTimings() const = 0;
+    // The browser's automation object, as the band gets it from the site.
+    virtual ComPtr<IWebBrowser2> Browser() const = 0;
+
+    // Starts a navigation as IWebBrowser2::Navigate2 does (URL only): BeforeNavigate2 at once, the page
+    // and its events later from the message loop. A page name without a scheme is taken from the demo site.
+    virtual void Navigate(const std::wstring& url) = 0;
+    // Navigates and lets messages run until the document is complete; false when it is not within timeoutMs.
+    virtual bool NavigateAndWait(const std::wstring& url, DWORD timeoutMs = 5000) = 0;
+    // Counts the documents completed in this window (top-level only).
+    virtual int DocumentsCompleted() const = 0;
+    virtual std::wstring LocationUrl() const = 0;
+    virtual std::wstring StatusText() const = 0;
+    virtual std::wstring Title() const = 0;
+
+    // The elements of the current document in document order, laid out and painted afresh.
+    virtual std::vector<ElementView> Elements() = 0;
+    // The current document by automation (IDispatch), null before the first page.
+    virtual ComPtr<IDispatch> Document() const = 0;
+
+    // Closes the window as the browser does: ShowDW(FALSE), CloseDW, SetSite(NULL), release, destroy.
+    virtual void Close() = 0;
+};
+
+// Opens a browser window on the calling thread (which must be CoInitialize'd as an apartment and pump
+// messages), loads its band and navigates to url (none when empty), waiting for the document. The window
+// owns itself: the pointer is valid until the window is closed.
+BrowserWindow* OpenBrowser(const HostOptions& options, const std::wstring& url);
+
+// Opens a browser window on a new thread of its own (an apartment with its own message loop, ended when
+// its last window closes) and returns its frame once the first page is complete; null on failure.
+HWND OpenBrowserOnThread(const HostOptions& options, const std::wstring& url);
+
+// Runs action with the browser window of this frame on that window's thread and waits for it; false when
+// the frame is not an open browser window.
+bool RunInBrowser(HWND frame, const std::function<void(BrowserWindow&)>& action);
+
+// The frames of every open browser window of the process, in the order they were opened.
+std::vector<HWND> BrowserFrames();
+
+// Asks every browser window to close (WM_CLOSE, as the engine does) and waits for the browser threads to
+// end; false when something is still open after timeoutMs.
+bool CloseAllBrowsers(DWORD timeoutMs = 10000);
+
+// The browser's message loop for one message: keys go to the band's TranslateAcceleratorIO while the
+// band has the focus, then the browser's own keys, then TranslateMessage/DispatchMessage.
+void DispatchBrowserMessage(MSG& message);
+// Lets this thread's messages run (through DispatchBrowserMessage) until done() or the time is up;
+// returns whether done() did.
+bool PumpBrowserUntil(const std::function<bool()>& done, DWORD timeoutMs);
+void PumpBrowserFor(DWORD ms);
+// Runs the loop until WM_QUIT; returns its exit code.
+int RunBrowserLoop();
+
+}  // namespace velmora::browser

@@ -1,0 +1,19 @@
+#pragma once
+// The demonstration browser's fixed texts.
+namespace velmora::browser::texts {
+
+inline constexpr wchar_t kFrameClass[] = L"IEFrame";
+inline constexpr wchar_t kBandAreaClass[] = L"VelmoraBandArea";
+inline constexpr wchar_t kPageAreaClass[] = L"VelmoraPageArea";
+inline constexpr wchar_t kCaptionSuffix[] = L" - Microsoft Internet Explorer";
+inline constexpr wchar_t kDemoSite[] = L"http://www.velmora-demo.example/";
+inline constexpr wchar_t kHomePage[] = L"index.htm";
+inline constexpr wchar_t kPagesFolder[] = L"pages";
+inline constexpr wchar_t kNotFoundTitle[] = L"The page cannot be displayed";
+inline constexpr wchar_t kDone[] = L"Done";
+inline constexpr wchar_t kOpening[] = L"Opening page ";
+inline constexpr wchar_t kBandMissing[] = L"Toolbar not loaded: ";
+inline constexpr wchar_t kNoBand[] = L"No toolbar";
+inline constexpr wchar_t kOwnThread[] = L"own";
+
+}  // namespace velmora::browser::texts

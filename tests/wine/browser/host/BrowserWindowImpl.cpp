@@ -1,0 +1,742 @@
+#include "BrowserWindowImpl.h"
+
+#include <commctrl.h>
+#include <shlguid.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "BrowserRegistry.h"
+#include "BrowserTexts.h"
+#include "DocumentObjects.h"
+#include "shared/win32/Handles.h"
+
+namespace velmora::browser {
+
+namespace {
+
+constexpr int kAddressHeight = 28;
+constexpr int kButtonWidth = 48;
+// Commands of the menu and the buttons.
+constexpr UINT kCommandClose = 101;
+constexpr UINT kCommandBack = 102;
+constexpr UINT kCommandGo = 103;
+constexpr UINT kCommandAbout = 104;
+constexpr int kMargin = 8;
+constexpr int kMinimumBandHeight = 22;
+constexpr DWORD kBandInfoMask =
+    DBIM_MINSIZE | DBIM_MAXSIZE | DBIM_INTEGRAL | DBIM_ACTUAL | DBIM_TITLE | DBIM_MODEFLAGS | DBIM_BKCOLOR;
+
+struct GdiObjectTraits {
+    using Type = HGDIOBJ;
+    static HGDIOBJ Invalid() { return nullptr; }
+    static bool IsValid(HGDIOBJ object) { return object != nullptr; }
+    static void Close(HGDIOBJ object) { DeleteObject(object); }
+};
+using UniqueGdiObject = win32::UniqueHandle<GdiObjectTraits>;
+
+struct MemoryDcTraits {
+    using Type = HDC;
+    static HDC Invalid() { return nullptr; }
+    static bool IsValid(HDC dc) { return dc != nullptr; }
+    static void Close(HDC dc) { DeleteDC(dc); }
+};
+using UniqueMemoryDc = win32::UniqueHandle<MemoryDcTraits>;
+
+void RegisterClasses(WNDPROC frame, WNDPROC page) {
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXW frameClass{};
+        frameClass.cbSize = sizeof(frameClass);
+        frameClass.lpfnWndProc = frame;
+        frameClass.hInstance = GetModuleHandleW(nullptr);
+        frameClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        frameClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        frameClass.lpszClassName = texts::kFrameClass;
+        RegisterClassExW(&frameClass);
+        WNDCLASSEXW bandClass{};
+        bandClass.cbSize = sizeof(bandClass);
+        bandClass.lpfnWndProc = DefWindowProcW;
+        bandClass.hInstance = GetModuleHandleW(nullptr);
+        bandClass.hCursor = frameClass.hCursor;
+        bandClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        bandClass.lpszClassName = texts::kBandAreaClass;
+        RegisterClassExW(&bandClass);
+        WNDCLASSEXW pageClass{};
+        pageClass.cbSize = sizeof(pageClass);
+        pageClass.lpfnWndProc = page;
+        pageClass.hInstance = GetModuleHandleW(nullptr);
+        pageClass.hCursor = frameClass.hCursor;
+        pageClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        pageClass.lpszClassName = texts::kPageAreaClass;
+        RegisterClassExW(&pageClass);
+    });
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ExeFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+bool IsOneOf(const std::wstring& tag, std::initializer_list<const wchar_t*> tags) {
+    return std::any_of(tags.begin(), tags.end(), [&](const wchar_t* t) { return tag == t; });
+}
+
+// Elements that are not drawn at all: the document's structure and scripts.
+bool IsStructure(const std::wstring& tag) {
+    return IsOneOf(tag, {L"HTML", L"HEAD", L"BODY", L"TITLE", L"SCRIPT", L"META", L"STYLE", L"LINK"});
+}
+
+bool IsBlock(const std::wstring& tag) {
+    return IsOneOf(
+        tag, {L"P", L"H1", L"H2", L"H3", L"DIV", L"TABLE", L"IFRAME", L"BR", L"HR", L"UL", L"LI", L"FORM"});
+}
+
+// A size attribute in pixels: a number, or a percentage of the room there is; fallback when neither.
+int PixelsOf(const std::wstring* text, int room, int fallback) {
+    if (text == nullptr || text->empty()) return fallback;
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text->c_str(), &end, 10);
+    if (end == text->c_str()) return fallback;
+    if (*end == L'%') return static_cast<int>(room * value / 100);
+    return static_cast<int>(std::clamp(value, 0L, 4000L));
+}
+
+// The enclosing table or inline frame that draws this element inside its box, or -1.
+int EnclosingBox(const Page& page, size_t index) {
+    for (int at = page.elements[index]->parent; at >= 0;
+         at = page.elements[static_cast<size_t>(at)]->parent) {
+        const std::wstring& tag = page.elements[static_cast<size_t>(at)]->tag;
+        if (tag == L"TABLE" || tag == L"IFRAME") return at;
+    }
+    return -1;
+}
+
+// What a box shows: its tag and size, its source and its text (a table's cells included).
+std::wstring ElementLabel(const Page& page, size_t index) {
+    const PageElement& element = *page.elements[index];
+    std::wstring label = element.tag;
+    const std::wstring* width = element.Attribute(L"width");
+    const std::wstring* height = element.Attribute(L"height");
+    if (width || height) label += L" " + (width ? *width : L"auto") + L" x " + (height ? *height : L"auto");
+    for (const wchar_t* name : {L"src", L"alt"}) {
+        if (const std::wstring* value = element.Attribute(name)) label += L"   " + *value;
+    }
+    if (!element.text.empty()) label += L"   " + element.text;
+    for (size_t i = index + 1; i < page.elements.size(); ++i) {
+        if (EnclosingBox(page, i) != static_cast<int>(index)) continue;
+        if (!page.elements[i]->text.empty()) label += L"   " + page.elements[i]->text;
+    }
+    return label;
+}
+
+}  // namespace
+
+BrowserWindowImpl::BrowserWindowImpl(const HostOptions& options) : options_(options) {
+    if (options_.pagesFolder.empty()) options_.pagesFolder = ExeFolder() + texts::kPagesFolder;
+    if (options_.pagesFolder.back() != L'\\' && options_.pagesFolder.back() != L'/')
+        options_.pagesFolder += L'\\';
+}
+
+BrowserWindowImpl::~BrowserWindowImpl() = default;
+
+BrowserWindowImpl* BrowserWindowImpl::Open(const HostOptions& options, const std::wstring& url) {
+    auto* window = new BrowserWindowImpl(options);
+    if (!window->Create()) {
+        delete window;
+        return nullptr;
+    }
+    window->LoadBand();
+    if (!url.empty()) window->StartNavigation(url);
+    return window;
+}
+
+BrowserWindowImpl* BrowserWindowImpl::OfFrame(HWND frame) {
+    for (BrowserWindowImpl* window : ThreadWindows()) {
+        if (window->frame_ == frame) return window;
+    }
+    return nullptr;
+}
+
+// A browser's menu bar; only what this browser can do is enabled.
+HMENU BrowserWindowImpl::CreateMainMenu() {
+    const HMENU bar = CreateMenu();
+    const HMENU file = CreatePopupMenu();
+    AppendMenuW(file, MF_STRING, kCommandClose, L"&Close");
+    const HMENU view = CreatePopupMenu();
+    AppendMenuW(view, MF_STRING, kCommandBack, L"&Back");
+    const HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING | MF_GRAYED, kCommandAbout, L"&About the demonstration browser");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&Edit");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"F&avorites");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&Tools");
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    return bar;
+}
+
+bool BrowserWindowImpl::Create() {
+    RegisterClasses(FrameProcedure, PageProcedure);
+    browser_ = WebBrowserObject::Create(this);
+    site_ = BandSite::Create(this);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    frame_ = CreateWindowExW(0, texts::kFrameClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, options_.left,
+                             options_.top, options_.width, options_.height, nullptr, nullptr, instance, this);
+    if (frame_ == nullptr) return false;
+    RegisterWindow(this, frame_);
+    SetMenu(frame_, CreateMainMenu());
+    const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    back_ = CreateWindowExW(0, L"BUTTON", L"Back", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCommandBack)), instance, nullptr);
+    go_ = CreateWindowExW(0, L"BUTTON", L"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
+                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCommandGo)), instance, nullptr);
+    addressLabel_ = CreateWindowExW(0, L"STATIC", L"Address", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, 0, 0, 0,
+                                    0, frame_, nullptr, instance, nullptr);
+    address_ =
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | WS_TABSTOP,
+                        0, 0, 0, 0, frame_, nullptr, instance, nullptr);
+    bandArea_ = CreateWindowExW(0, texts::kBandAreaClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                0, 0, frame_, nullptr, instance, nullptr);
+    page_ = CreateWindowExW(WS_EX_CLIENTEDGE, texts::kPageAreaClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                            0, 0, 0, 0, frame_, nullptr, instance, this);
+    status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                              frame_, nullptr, instance, nullptr);
+    for (HWND child : {back_, go_, addressLabel_, address_, status_}) {
+        if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    Layout();
+    ShowWindow(frame_, SW_SHOWNORMAL);
+    UpdateWindow(frame_);
+    return page_ != nullptr;
+}
+
+// As the browser loads a toolbar: create it by ProgID, site it, ask its size, show it. A band that fails
+// leaves the browser without a toolbar; it says so in the status bar.
+void BrowserWindowImpl::LoadBand() {
+    const BusyScope busy(*this);
+    if (options_.bandProgId.empty()) {
+        bandResult_ = S_FALSE;
+        ShowStatus(texts::kNoBand);
+        Layout();
+        return;
+    }
+    LARGE_INTEGER frequency, t0, t1, t2;
+    QueryPerformanceFrequency(&frequency);
+    auto ms = [&](const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+        return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 /
+               static_cast<double>(frequency.QuadPart);
+    };
+    QueryPerformanceCounter(&t0);
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(options_.bandProgId.c_str(), &clsid);
+    ComPtr<IUnknown> band;
+    if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&band));
+    QueryPerformanceCounter(&t1);
+    ComPtr<IObjectWithSite> withSite;
+    if (SUCCEEDED(hr)) hr = band.As(&withSite);
+    if (SUCCEEDED(hr)) hr = withSite->SetSite(static_cast<IOleWindow*>(site_.Get()));
+    QueryPerformanceCounter(&t2);
+    timings_.create = ms(t0, t1);
+    timings_.setSite = ms(t1, t2);
+    ComPtr<IDeskBand> deskBand;
+    if (SUCCEEDED(hr)) hr = band.As(&deskBand);
+    if (FAILED(hr)) {
+        if (withSite) withSite->SetSite(nullptr);
+        bandResult_ = hr;
+        wchar_t code[16];
+        wsprintfW(code, L" (0x%08lX)", static_cast<unsigned long>(hr));
+        bandNote_ = std::wstring(texts::kBandMissing) + options_.bandProgId + code;
+        ShowStatus(bandNote_);
+        Layout();
+        return;
+    }
+    band_ = band;
+    band.As(&inputObject_);
+    DESKBANDINFO info{};
+    info.dwMask = kBandInfoMask;
+    info.crBkgnd = GetSysColor(COLOR_BTNFACE);
+    if (SUCCEEDED(deskBand->GetBandInfo(0, DBIF_VIEWMODE_NORMAL, &info))) {
+        bandHeight_ = std::max<int>(static_cast<int>(std::max<LONG>(info.ptMinSize.y, info.ptActual.y)),
+                                    kMinimumBandHeight);
+    } else {
+        bandHeight_ = kMinimumBandHeight;
+    }
+    HWND bandWindow = nullptr;
+    if (SUCCEEDED(deskBand->GetWindow(&bandWindow))) bandWindow_ = bandWindow;
+    bandResult_ = S_OK;
+    Layout();
+    deskBand->ShowDW(TRUE);
+    LARGE_INTEGER t3;
+    QueryPerformanceCounter(&t3);
+    timings_.show = ms(t2, t3);
+}
+
+void BrowserWindowImpl::Layout() {
+    if (frame_ == nullptr) return;
+    RECT client{};
+    GetClientRect(frame_, &client);
+    const int width = static_cast<int>(client.right);
+    int y = 3;
+    const int field = kAddressHeight - 6;
+    MoveWindow(back_, kMargin, y, kButtonWidth, field, TRUE);
+    int x = kMargin + kButtonWidth + 8;
+    MoveWindow(addressLabel_, x, y, 48, field, TRUE);
+    x += 52;
+    MoveWindow(address_, x, y, std::max(0, width - x - kButtonWidth - kMargin - 4), field, TRUE);
+    MoveWindow(go_, std::max(x, width - kButtonWidth - kMargin), y, kButtonWidth, field, TRUE);
+    y += kAddressHeight;
+    const int bandHeight = bandResult_ == S_OK ? bandHeight_ + 4 : 0;
+    MoveWindow(bandArea_, 0, y, width, bandHeight, TRUE);
+    if (bandWindow_ != nullptr && GetParent(bandWindow_) == bandArea_) {
+        MoveWindow(bandWindow_, 2, 2, std::max(0, width - 4), bandHeight_, TRUE);
+    }
+    y += bandHeight;
+    SendMessageW(status_, WM_SIZE, 0, 0);
+    RECT statusBox{};
+    GetWindowRect(status_, &statusBox);
+    const int statusHeight = statusBox.bottom - statusBox.top;
+    MoveWindow(page_, 0, y, width, std::max<int>(0, static_cast<int>(client.bottom) - y - statusHeight),
+               TRUE);
+}
+
+ComPtr<IWebBrowser2> BrowserWindowImpl::Browser() const {
+    return ComPtr<IWebBrowser2>(static_cast<IWebBrowser2*>(browser_.Get()));
+}
+
+void BrowserWindowImpl::ShowStatus(const std::wstring& text) {
+    statusText_ = text;
+    if (status_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (browser_) browser_->FireStatusTextChange(text);
+}
+
+void BrowserWindowImpl::StartNavigation(const std::wstring& link) {
+    const BusyScope busy(*this);
+    if (closing_) return;
+    const std::wstring url = CompleteUrl(link);
+    const bool cancelled =
+        browser_->FireBeforeNavigate2(static_cast<IWebBrowser2*>(browser_.Get()), url, L"");
+    if (closing_) return;
+    std::wstring lower = url;
+    for (auto& c : lower) c = static_cast<wchar_t>(towlower(c));
+    // A script address runs in the page; this browser runs no scripts.
+    if (cancelled || lower.rfind(L"javascript:", 0) == 0) {
+        ++settled_;
+        return;
+    }
+    pending_.push_back(url);
+    ShowStatus(texts::kOpening + url + L"...");
+    PostMessageW(frame_, kLoadMessage, 0, 0);
+}
+
+bool BrowserWindowImpl::NavigateAndWait(const std::wstring& url, DWORD timeoutMs) {
+    const int before = settled_;
+    const HWND frame = frame_;
+    StartNavigation(url);
+    return PumpBrowserUntil([&] { return OfFrame(frame) == nullptr || settled_ > before; }, timeoutMs) &&
+           OfFrame(frame) != nullptr;
+}
+
+std::wstring BrowserWindowImpl::ReadPageSource(const std::wstring& url, bool& found) const {
+    found = false;
+    const std::wstring name = PageFileOf(url);
+    if (name.empty()) {
+        found = true;  // about:blank and the like: an empty page
+        return L"";
+    }
+    win32::UniqueKernelHandle file(CreateFileW((options_.pagesFolder + name).c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                               nullptr));
+    if (!file) return L"";
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    found = true;
+    std::wstring text(bytes.size(), L'\0');
+    text.resize(
+        static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void BrowserWindowImpl::LoadPending() {
+    const BusyScope busy(*this);
+    if (closing_ || pending_.empty()) return;
+    const std::wstring url = pending_.front();
+    pending_.erase(pending_.begin());
+    bool found = false;
+    std::wstring source = ReadPageSource(url, found);
+    if (!found) {
+        source = std::wstring(L"<html><head><title>") + texts::kNotFoundTitle + L"</title></head><body><h1>" +
+                 texts::kNotFoundTitle + L"</h1><p>" + url + L"</p></body></html>";
+    }
+    pageData_ = std::make_shared<Page>(ParsePage(url, source));
+    const HWND page = page_;
+    document_ = MakeDocument(pageData_, [page] { InvalidateRect(page, nullptr, TRUE); });
+    if (!goingBack_) history_.push_back(url);
+    goingBack_ = false;
+    SetWindowTextW(address_, url.c_str());
+    SetWindowTextW(frame_,
+                   ((pageData_->title.empty() ? url : pageData_->title) + texts::kCaptionSuffix).c_str());
+    InvalidateRect(page_, nullptr, TRUE);
+    IDispatch* top = static_cast<IWebBrowser2*>(browser_.Get());
+    const std::shared_ptr<Page> current = pageData_;
+    browser_->FireNavigateComplete2(top, url);
+    browser_->FireTitleChange(current->title.empty() ? url : current->title);
+    // Inline frames navigate while the page loads, and complete before it.
+    for (const auto& element : current->elements) {
+        if (closing_) return;
+        const std::wstring* src = element->Attribute(L"src");
+        if (element->tag != L"IFRAME" || src == nullptr) continue;
+        const std::wstring frameUrl = ResolveUrl(url, *src);
+        const std::wstring* name = element->Attribute(L"name");
+        ComPtr<IDispatch> target =
+            MakeElement(current, element, [page] { InvalidateRect(page, nullptr, TRUE); });
+        if (!browser_->FireBeforeNavigate2(target.Get(), frameUrl, name ? *name : L"")) {
+            browser_->FireNavigateComplete2(target.Get(), frameUrl);
+            browser_->FireDocumentComplete(target.Get(), frameUrl);
+        }
+    }
+    if (closing_) return;
+    browser_->FireDocumentComplete(top, url);
+    ++completed_;
+    ++settled_;
+    if (closing_) return;
+    ShowStatus(bandNote_.empty() ? std::wstring(texts::kDone)
+                                 : std::wstring(texts::kDone) + L" - " + bandNote_);
+    for (const PopupRequest& popup : current->popups) OpenPopup(popup);
+}
+
+void BrowserWindowImpl::OpenPopup(const PopupRequest& popup) {
+    HostOptions options = options_;
+    static LONG cascade = 0;
+    const LONG step = InterlockedIncrement(&cascade) % 8;
+    options.left = options_.left + 30 + static_cast<int>(step) * 24;
+    options.top = options_.top + 30 + static_cast<int>(step) * 24;
+    options.width = std::max(420, options_.width * 2 / 3);
+    options.height = std::max(320, options_.height * 2 / 3);
+    if (popup.ownThread) {
+        StartBrowserThread(options, popup.url, nullptr);
+    } else {
+        Open(options, popup.url);
+    }
+}
+
+void BrowserWindowImpl::GoBack() {
+    if (history_.size() < 2) return;
+    history_.pop_back();
+    const std::wstring previous = history_.back();
+    goingBack_ = true;
+    StartNavigation(previous);
+}
+
+void BrowserWindowImpl::Quit() {
+    PostMessageW(frame_, WM_CLOSE, 0, 0);
+}
+
+void BrowserWindowImpl::BandFocusChanged(IUnknown*, bool focused) {
+    bandFocus_ = focused;
+}
+
+HRESULT BrowserWindowImpl::QueryBrowserService(REFGUID service, REFIID iid, void** object) {
+    if (closing_) return E_FAIL;
+    if (!options_.siteOffersBrowser) return E_NOINTERFACE;
+    return browser_->QueryService(service, iid, object);
+}
+
+bool BrowserWindowImpl::TranslateKey(MSG& message) {
+    // While the band has the focus, it sees the keys first, as Internet Explorer lets it.
+    if (inputObject_ && bandFocus_ && inputObject_->HasFocusIO() == S_OK) {
+        if (inputObject_->TranslateAcceleratorIO(&message) == S_OK) return true;
+    }
+    if (message.message != WM_KEYDOWN) return false;
+    if (message.hwnd == address_ && message.wParam == VK_RETURN) {
+        StartNavigation(WindowText(address_));
+        return true;
+    }
+    // The browser's accelerator: Backspace outside its own address line goes back a page.
+    if (message.wParam == VK_BACK && message.hwnd != address_) {
+        GoBack();
+        return true;
+    }
+    return false;
+}
+
+BrowserWindowImpl::BusyScope::~BusyScope() {
+    if (--window_.busy_ == 0 && window_.closeRequested_) {
+        window_.closeRequested_ = false;
+        PostMessageW(window_.frame_, WM_CLOSE, 0, 0);
+    }
+}
+
+void BrowserWindowImpl::Close() {
+    if (closing_) return;
+    ReleaseBand();
+    DestroyWindow(frame_);
+}
+
+void BrowserWindowImpl::ReleaseBand() {
+    closing_ = true;
+    // The browser's order of letting a band go.
+    if (band_) {
+        ComPtr<IDockingWindow> docking;
+        if (SUCCEEDED(band_.As(&docking))) {
+            docking->ShowDW(FALSE);
+            docking->CloseDW(0);
+        }
+        ComPtr<IObjectWithSite> withSite;
+        if (SUCCEEDED(band_.As(&withSite))) withSite->SetSite(nullptr);
+        inputObject_.Reset();
+        band_.Reset();
+    }
+    bandWindow_ = nullptr;
+    site_->Detach();
+    browser_->Detach();
+    document_.Reset();
+}
+
+std::vector<ElementView> BrowserWindowImpl::Elements() {
+    std::vector<ElementView> views;
+    RECT area{};
+    GetClientRect(page_, &area);
+    const HDC screen = GetDC(page_);
+    UniqueMemoryDc dc(CreateCompatibleDC(screen));
+    UniqueGdiObject bitmap(
+        CreateCompatibleBitmap(screen, std::max<LONG>(area.right, 1), std::max<LONG>(area.bottom, 1)));
+    ReleaseDC(page_, screen);
+    if (dc && bitmap) {
+        const HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
+        Render(dc.Get(), area, &views);
+        SelectObject(dc.Get(), old);
+    }
+    InvalidateRect(page_, nullptr, TRUE);
+    return views;
+}
+
+// Lays the page out in reading order and draws it: boxes for images, tables and frames, text for the
+// rest; elements whose style hides them keep their room and are not drawn.
+void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView>* views) {
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    boxes_.clear();
+    if (!pageData_) return;
+    const HFONT normal = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    UniqueGdiObject heading(
+        CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
+    UniqueGdiObject link(
+        CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
+    const HGDIOBJ oldFont = SelectObject(dc, normal);
+    SetBkMode(dc, TRANSPARENT);
+    const int room = std::max<int>(static_cast<int>(area.right) - 2 * kMargin, 40);
+    int x = kMargin, y = kMargin, lineHeight = 0;
+    auto newLine = [&] {
+        if (x > kMargin) {
+            y += lineHeight + 6;
+            x = kMargin;
+            lineHeight = 0;
+        }
+    };
+    const Page& page = *pageData_;
+    for (size_t index = 0; index < page.elements.size(); ++index) {
+        const auto& element = page.elements[index];
+        ElementView view;
+        view.tagName = element->tag;
+        const SizeKind kind = SizeKindOf(element->tag);
+        if (kind != SizeKind::None) {
+            const std::wstring* w = element->Attribute(L"width");
+            const std::wstring* h = element->Attribute(L"height");
+            view.width = w ? *w : (kind == SizeKind::Number ? L"0" : L"");
+            view.height = h ? *h : (kind == SizeKind::Number ? L"0" : L"");
+        }
+        view.visibility = element->visibility;
+        const std::wstring* src = element->Attribute(L"src");
+        const std::wstring* href = element->Attribute(L"href");
+        view.text = src ? *src : href ? *href : element->text;
+        RECT box{};
+        const int enclosing = EnclosingBox(page, index);
+        if (enclosing >= 0) {
+            // Drawn inside its table or frame.
+            const size_t outer = static_cast<size_t>(enclosing);
+            if (outer < boxes_.size()) box = boxes_[outer];
+            if (views && outer < views->size())
+                view.drawn = (*views)[outer].drawn && element->visibility != L"hidden";
+        } else if (!IsStructure(element->tag)) {
+            const bool block = IsBlock(element->tag);
+            if (block) newLine();
+            SIZE size{};
+            HGDIOBJ font = element->tag == L"H1" || element->tag == L"H2" ? heading.Get()
+                           : element->tag == L"A"                         ? link.Get()
+                                                                          : normal;
+            SelectObject(dc, font);
+            if (kind != SizeKind::None) {
+                const std::wstring label = ElementLabel(page, index);
+                GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
+                size.cx = PixelsOf(element->Attribute(L"width"), room, std::min<int>(size.cx + 12, room));
+                size.cy = PixelsOf(element->Attribute(L"height"), 400, size.cy + 8);
+            } else if (!element->text.empty()) {
+                GetTextExtentPoint32W(dc, element->text.c_str(), static_cast<int>(element->text.size()),
+                                      &size);
+                size.cx = std::min<LONG>(size.cx, room);
+            }
+            if (x > kMargin && x + size.cx > kMargin + room) newLine();
+            box = {x, y, x + size.cx, y + size.cy};
+            x += size.cx + (size.cx > 0 ? 6 : 0);
+            lineHeight = std::max<int>(lineHeight, size.cy);
+            if (block) newLine();
+            const bool hidden = element->visibility == L"hidden";
+            if (!hidden && box.right > box.left && box.bottom > box.top) {
+                if (kind != SizeKind::None) {
+                    const bool frame = element->tag == L"IFRAME";
+                    const COLORREF fill = element->tag == L"IMG" ? RGB(255, 236, 200)
+                                          : frame                ? RGB(220, 236, 255)
+                                                                 : RGB(232, 244, 224);
+                    UniqueGdiObject brush(CreateSolidBrush(fill));
+                    FillRect(dc, &box, static_cast<HBRUSH>(brush.Get()));
+                    FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+                    RECT inner = box;
+                    InflateRect(&inner, -4, -2);
+                    const std::wstring label = ElementLabel(page, index);
+                    SetTextColor(dc, RGB(64, 64, 64));
+                    DrawTextW(dc, label.c_str(), -1, &inner,
+                              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+                } else {
+                    SetTextColor(dc, element->tag == L"A" ? RGB(0, 0, 204) : RGB(0, 0, 0));
+                    DrawTextW(dc, element->text.c_str(), -1, &box,
+                              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
+                }
+                view.drawn = true;
+            }
+        }
+        view.box = box;
+        boxes_.push_back(box);
+        if (views) views->push_back(std::move(view));
+    }
+    SelectObject(dc, oldFont);
+}
+
+void BrowserWindowImpl::Click(POINT point) {
+    if (!pageData_) return;
+    for (size_t i = 0; i < boxes_.size() && i < pageData_->elements.size(); ++i) {
+        const auto element = pageData_->elements[i];
+        const std::wstring* href = element->Attribute(L"href");
+        if (element->tag != L"A" || href == nullptr || !PtInRect(&boxes_[i], point)) continue;
+        const std::wstring url = ResolveUrl(pageData_->url, *href);
+        const std::wstring* target = element->Attribute(L"target");
+        if (target != nullptr && *target == L"_blank") {
+            const std::wstring* thread = element->Attribute(L"data-thread");
+            OpenPopup({url, thread != nullptr && *thread == texts::kOwnThread});
+        } else {
+            StartNavigation(url);
+        }
+        return;
+    }
+}
+
+LRESULT CALLBACK BrowserWindowImpl::FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<BrowserWindowImpl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->frame_ = window;
+    }
+    auto* self = reinterpret_cast<BrowserWindowImpl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        UnregisterWindow(self, window);
+        delete self;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->OnFrameMessage(message, wParam, lParam);
+}
+
+LRESULT BrowserWindowImpl::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_CLOSE:
+            // A band that lets messages run inside its handlers must not see its window go under it.
+            if (busy_ > 0) {
+                closeRequested_ = true;
+            } else {
+                Close();
+            }
+            return 0;
+        case WM_DESTROY:
+            // Destroyed without being closed: the band is let go all the same.
+            if (!closing_) ReleaseBand();
+            return 0;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case kCommandClose:
+                    PostMessageW(frame_, WM_CLOSE, 0, 0);
+                    return 0;
+                case kCommandBack:
+                    GoBack();
+                    return 0;
+                case kCommandGo:
+                    StartNavigation(WindowText(address_));
+                    return 0;
+                default:
+                    return DefWindowProcW(frame_, message, wParam, lParam);
+            }
+        case WM_SETFOCUS:
+            if (page_) SetFocus(page_);
+            return 0;
+        case kLoadMessage:
+            LoadPending();
+            return 0;
+        case kRunMessage:
+            (*reinterpret_cast<const std::function<void(BrowserWindow&)>*>(lParam))(*this);
+            return 1;
+        default:
+            return DefWindowProcW(frame_, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK BrowserWindowImpl::PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrW(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<BrowserWindowImpl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            const HDC dc = BeginPaint(window, &paint);
+            RECT area{};
+            GetClientRect(window, &area);
+            if (self) self->Render(dc, area, nullptr);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_LBUTTONDOWN:
+            SetFocus(window);
+            if (self) self->Click({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace velmora::browser

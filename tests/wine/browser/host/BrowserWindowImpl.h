@@ -1,0 +1,133 @@
+#pragma once
+// One browser window: the "IEFrame" frame with its band, browser object, document and page view.
+#include "shared/win32/WinInclude.h"
+
+#include <shobjidl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BandSite.h"
+#include "BrowserHost.h"
+#include "Page.h"
+#include "WebBrowserObject.h"
+
+namespace velmora::browser {
+
+class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, private SitePort {
+  public:
+    // Creates the frame and its band; starts the navigation to url unless it is empty. Null on failure.
+    static BrowserWindowImpl* Open(const HostOptions& options, const std::wstring& url);
+    // The open browser window of this thread with this frame, or null.
+    static BrowserWindowImpl* OfFrame(HWND frame);
+
+    HWND Frame() const override { return frame_; }
+    HWND BandArea() const override { return bandArea_; }
+    HWND PageArea() const override { return page_; }
+    HWND AddressLine() const override { return address_; }
+    HWND StatusBar() const override { return status_; }
+    ComPtr<IUnknown> Band() const override { return band_; }
+    HRESULT BandResult() const override { return bandResult_; }
+    HWND BandWindow() const override { return bandWindow_; }
+    bool BandHasFocus() const override { return bandFocus_; }
+    BandTimings BandLoadTimings() const override { return timings_; }
+    ComPtr<IWebBrowser2> Browser() const override;
+    void Navigate(const std::wstring& url) override { StartNavigation(url); }
+    bool NavigateAndWait(const std::wstring& url, DWORD timeoutMs) override;
+    int DocumentsCompleted() const override { return completed_; }
+    std::wstring LocationUrl() const override { return pageData_ ? pageData_->url : std::wstring(); }
+    std::wstring StatusText() const override { return statusText_; }
+    std::wstring Title() const override { return pageData_ ? pageData_->title : std::wstring(); }
+    std::vector<ElementView> Elements() override;
+    ComPtr<IDispatch> Document() const override { return document_; }
+    void Close() override;
+
+    // Offers a key message to the band and to the browser's own keys; true when it was taken.
+    bool TranslateKey(MSG& message);
+    // Settled navigations: completed, cancelled or handed to a script.
+    int Settled() const { return settled_; }
+
+  private:
+    // While the band is being called, a request to close the window waits until the call is over.
+    class BusyScope {
+      public:
+        explicit BusyScope(BrowserWindowImpl& window) : window_(window) { ++window_.busy_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        ~BusyScope();
+
+      private:
+        BrowserWindowImpl& window_;
+    };
+
+    explicit BrowserWindowImpl(const HostOptions& options);
+    ~BrowserWindowImpl();
+
+    bool Create();
+    static HMENU CreateMainMenu();
+    void LoadBand();
+    void ReleaseBand();
+    void Layout();
+    void LoadPending();
+    void OpenPopup(const PopupRequest& popup);
+    void Render(HDC dc, const RECT& area, std::vector<ElementView>* views);
+    void Click(POINT point);
+    std::wstring ReadPageSource(const std::wstring& url, bool& found) const;
+
+    // BrowserPort
+    void StartNavigation(const std::wstring& url) override;
+    ComPtr<IDispatch> CurrentDocument() override { return document_; }
+    std::wstring CurrentUrl() override { return LocationUrl(); }
+    std::wstring CurrentTitle() override { return Title(); }
+    std::wstring CurrentStatus() override { return statusText_; }
+    void ShowStatus(const std::wstring& text) override;
+    HWND FrameWindow() override { return frame_; }
+    void GoBack() override;
+    void Quit() override;
+
+    // SitePort
+    HWND SiteWindow() override { return bandArea_; }
+    void BandFocusChanged(IUnknown* band, bool focused) override;
+    HRESULT QueryBrowserService(REFGUID service, REFIID iid, void** object) override;
+
+    static LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HostOptions options_;
+    HWND frame_ = nullptr;
+    HWND bandArea_ = nullptr;
+    HWND back_ = nullptr;
+    HWND go_ = nullptr;
+    HWND addressLabel_ = nullptr;
+    HWND address_ = nullptr;
+    HWND page_ = nullptr;
+    HWND status_ = nullptr;
+    int bandHeight_ = 0;
+
+    ComPtr<WebBrowserObject> browser_;
+    ComPtr<BandSite> site_;
+    ComPtr<IUnknown> band_;
+    ComPtr<IInputObject> inputObject_;
+    HRESULT bandResult_ = S_FALSE;
+    std::wstring bandNote_;
+    BandTimings timings_;  // why there is no band, for the status bar
+    HWND bandWindow_ = nullptr;
+    bool bandFocus_ = false;
+    bool closing_ = false;
+    int busy_ = 0;
+    bool closeRequested_ = false;
+
+    std::shared_ptr<Page> pageData_;
+    ComPtr<IDispatch> document_;
+    std::vector<std::wstring> history_;
+    std::vector<std::wstring> pending_;
+    bool goingBack_ = false;
+    std::wstring statusText_;
+    int completed_ = 0;
+    int settled_ = 0;
+    std::vector<RECT> boxes_;  // of the last layout, by element
+};
+
+}  // namespace velmora::browser

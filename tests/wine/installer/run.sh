@@ -1,0 +1,374 @@
+#!/usr/bin/env bash
+# Runs Velmora-Setup.exe under Wine, each story in a fresh prefix of its own, and checks what a user's
+# machine would hold afterwards: the files, the registrations, the toolbar and Add/Remove entries, the
+# settings store, the processes. Prints GoogleTest-like lines and a summary that scripts/test-all.sh counts.
+# Needs the `installer` target built: cmake --build --preset windows --target installer
+# Usage: tests/wine/installer/run.sh <windows-build-dir>
+set -u
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../../.." && pwd)"
+build="$(cd "${1:?usage: run.sh <windows-build-dir>}" && pwd)"
+setup="$build/installer/Velmora-Setup.exe"
+file_list="$build/installer/Velmora-Setup.files"
+for required in "$setup" "$file_list"; do
+    [[ -f "$required" ]] || { echo "installer: $required not built (target installer)" >&2; exit 2; }
+done
+
+source "$root/scripts/lib/wine.sh"
+source "$here/RegFiles.sh"
+work="$build/wine/installer"
+mkdir -p "$work"
+
+# ---- What the build put into the installer, and the identifiers to look for ----------------------------
+
+mapfile -t packed < <(tr -d '\r' <"$file_list" | sed '/^$/d')
+is_packed() { printf '%s\n' "${packed[@]}" | grep -qix "$1"; }
+idl_guids() { grep -o 'uuid([0-9A-Fa-f-]*)' "$@" | sed 's/uuid(\(.*\))/{\1}/' | tr a-f A-F; }
+ospry_idl="$root/src/engine/win32/server/Ospry.idl"
+libid="$(idl_guids "$ospry_idl" | head -n 1)"
+# Every identifier of every server: none may stay behind after an uninstall.
+mapfile -t our_guids < <(idl_guids "$ospry_idl" $(find "$root/src/toolbar" "$root/src/config" -name '*.idl' 2>/dev/null))
+bar_clsid="$(sed -n 's/^!define VELMORA_BAR_CLSID "\(.*\)"$/\1/p' "$build/installer/VelmoraIds.nsh")"
+our_guids+=("$bar_clsid")
+version="$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+progids=(Ospry.PopupController Ospry.ConfigControl)
+classes='Software\Classes'
+classes32='Software\Classes\Wow6432Node'
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora'
+toolbar_key='Software\Microsoft\Internet Explorer\Toolbar'
+default_folder='C:\Program Files\Velmora'
+
+# ---- GoogleTest-like reporting ---------------------------------------------------------------------------
+
+passed=0
+failures=()
+current=""
+problems=()
+begin() { current="$1"; problems=(); echo "[ RUN      ] $current"; }
+fail() { problems+=("$*"); }
+expect() { "$@" >/dev/null 2>&1 || fail "expected: $*"; }
+expect_not() { ! "$@" >/dev/null 2>&1 || fail "not expected: $*"; }
+finish() {
+    if [[ ${#problems[@]} -eq 0 ]]; then
+        echo "[       OK ] $current"
+        passed=$((passed + 1))
+    else
+        printf '    %s\n' "${problems[@]}"
+        echo "[  FAILED  ] $current"
+        failures+=("$current")
+    fi
+}
+
+# ---- Prefix helpers ----------------------------------------------------------------------------------------
+
+unix_of() {
+    # C:\a\b -> <prefix>/drive_c/a/b
+    local path="${1#[Cc]:\\}"
+    printf '%s/drive_c/%s' "$WINEPREFIX" "${path//\\//}"
+}
+system_reg() { printf '%s/system.reg' "$WINEPREFIX"; }
+user_reg() { printf '%s/user.reg' "$WINEPREFIX"; }
+
+# Waits for every program of the prefix to end, which also writes the registry files; fails (and ends
+# them) when some are still running after <seconds>.
+settle() {
+    timeout "${1:-60}" "$WINESERVER" -w && return 0
+    "$WINESERVER" -k
+    return 1
+}
+
+# A process's command line (empty when it has just ended).
+command_line() { { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null; }
+
+# Linux processes of this prefix whose command line names one of our programs.
+our_processes() {
+    local environ pid
+    for environ in $(grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        pid="${environ#/proc/}"
+        pid="${pid%/environ}"
+        command_line "$pid" | grep -qiE 'Ospry\.exe|Osprycon\.exe|Velmora' && echo "$pid"
+    done
+}
+
+elapsed_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+
+install_silently() {
+    # $1: log name, $2: a folder for /D= (optional). The command line goes through cmd, as a user types it:
+    # /D= takes the rest of the line unquoted, spaces and all.
+    local log="$work/$1.txt" started status
+    local command='C:\Velmora-Setup.exe /S'
+    [[ -n "${2:-}" ]] && command+=" /D=$2"
+    cp "$setup" "$WINEPREFIX/drive_c/Velmora-Setup.exe"
+    started=$(date +%s%N)
+    wine_run 300 "$log" cmd /c "$command"
+    status=$?
+    settle 120 || { echo "installer: programs still running after the install" >&2; status=99; }
+    echo "    install took $(elapsed_since "$started") ms (exit code $status)"
+    return $status
+}
+
+uninstall_silently() {
+    # $1: log name, $2: installation folder. The uninstaller runs a copy of itself from the temporary
+    # folder and returns at once: settling waits for that copy.
+    local log="$work/$1.txt" started status
+    started=$(date +%s%N)
+    wine_run 300 "$log" "$2\\Uninstall.exe" /S
+    status=$?
+    settle 120 || { echo "installer: programs still running after the uninstall" >&2; status=99; }
+    echo "    uninstall took $(elapsed_since "$started") ms (exit code $status)"
+    return $status
+}
+
+# Settings as an older installation may have left them, with odd values: the installer must keep them as
+# they are.
+write_old_settings() {
+    printf '%s\r\n' 'REGEDIT4' '' \
+        '[HKEY_CURRENT_USER\Software\Velmora\Settings]' '"Startup"="runonly"' '"txtPause"="abc"' \
+        '"chkStopPop"="Maybe"' '' '[HKEY_CURRENT_USER\Software\Velmora\Exclude]' '"1"="http://kept.example/"' \
+        '' >"$work/old-settings.reg"
+    wine_cmd 60 regedit /S "$(winepath_of "$work/old-settings.reg")" && settle 60
+}
+settings_snapshot() { reg_section "$(user_reg)" 'Software\Velmora'; }
+
+# ---- Checks of an installation ----------------------------------------------------------------------
+
+check_files() {
+    local folder="$1" name
+    for name in "${packed[@]}" Uninstall.exe ClosedWndLog.log; do
+        [[ -f "$(unix_of "$folder")/${name//\\//}" ]] || fail "missing file $folder\\$name"
+    done
+    cmp -s "$build/bin/Ospry.exe" "$(unix_of "$folder")/Ospry.exe" || fail "Ospry.exe is not the built one"
+    cmp -s "$build/bin/KTKBDHK.DLL" "$(unix_of "$folder")/KTKBDHK.DLL" || fail "KTKBDHK.DLL is not the built one"
+}
+
+check_local_server() {
+    # $1: ProgID, $2: program file in the folder $3
+    local clsid server
+    clsid="$(reg_text "$(system_reg)" "$classes\\$1\\CLSID" @)" || { fail "no ProgID $1"; return; }
+    server="$(reg_text "$(system_reg)" "$classes\\CLSID\\$clsid\\LocalServer32" @)"
+    [[ "${server,,}" == "\"${3,,}\\${2,,}\"" ]] || fail "$1: LocalServer32 is '$server'"
+    [[ "$(reg_text "$(system_reg)" "$classes\\CLSID\\$clsid\\TypeLib" @)" == "$libid" || "$2" != Ospry.exe ]] ||
+        fail "$1: not tied to the type library $libid"
+}
+
+check_registrations() {
+    local folder="$1" system progid path iid
+    system="$(system_reg)"
+    for progid in "${progids[@]}"; do check_local_server "$progid" Ospry.exe "$folder"; done
+    is_packed Osprycon.exe && check_local_server Osprycon.ConfigControl Osprycon.exe "$folder"
+    path="$(reg_text "$system" "$classes\\TypeLib\\$libid\\1.0\\0\\win64" @)"
+    # Wine's LoadTypeLibEx registers the path in its \\?\ form.
+    path="${path#'\\?\'}"
+    [[ "${path,,}" == "${folder,,}\\ospry.exe" ]] || fail "type library win64 path is '$path'"
+    # 32-bit clients: the library's win32 path and the dispatch interfaces in the 32-bit view.
+    path="$(reg_text "$system" "$classes32\\TypeLib\\$libid\\1.0\\0\\win32" @ ||
+        reg_text "$system" "$classes\\TypeLib\\$libid\\1.0\\0\\win32" @)"
+    [[ "${path,,}" == "${folder,,}\\ospry.exe" ]] || fail "type library win32 path is '$path'"
+    for iid in $(grep -B1 -E '^\s*dispinterface\s+\w+\s*\{' "$ospry_idl" | idl_guids /dev/stdin); do
+        [[ "$(reg_text "$system" "$classes32\\Interface\\$iid\\ProxyStubClsid32" @)" == \
+            "{00020420-0000-0000-C000-000000000046}" ]] || fail "32-bit view: interface $iid not marshalled"
+    done
+    if is_packed Osprybar.dll; then
+        path="$(reg_text "$system" "$classes\\CLSID\\$bar_clsid\\InprocServer32" @)"
+        [[ "${path,,}" == "${folder,,}\\osprybar.dll" ]] || fail "Bar: InprocServer32 is '$path'"
+        [[ "$(reg_text "$system" "$classes\\Velmora.Bar\\CLSID" @)" == "$bar_clsid" ]] || fail "no ProgID Velmora.Bar"
+    fi
+}
+
+check_toolbar_entry() {
+    local system
+    system="$(system_reg)"
+    if is_packed Osprybar.dll; then
+        reg_value "$system" "$toolbar_key" "$bar_clsid" >/dev/null || fail "no 64-bit toolbar entry"
+    else
+        ! reg_value "$system" "$toolbar_key" "$bar_clsid" >/dev/null || fail "toolbar entry without a toolbar"
+    fi
+    # No 32-bit subsystem here: the 32-bit toolbar is copied, not registered, and not listed.
+    ! reg_value "$system" "Software\\Wow6432Node\\Microsoft\\Internet Explorer\\Toolbar" "$bar_clsid" \
+        >/dev/null || fail "32-bit toolbar entry without a registered 32-bit toolbar"
+}
+
+check_add_remove() {
+    local folder="$1" system
+    system="$(system_reg)"
+    [[ "$(reg_text "$system" "$uninstall_key" DisplayName)" == Velmora ]] || fail "DisplayName"
+    [[ "$(reg_text "$system" "$uninstall_key" DisplayVersion)" == "$version" ]] || fail "DisplayVersion"
+    [[ "$(reg_text "$system" "$uninstall_key" Publisher)" == Velmora ]] || fail "Publisher"
+    [[ "$(reg_text "$system" "$uninstall_key" UninstallString)" == "\"$folder\\Uninstall.exe\"" ]] ||
+        fail "UninstallString is '$(reg_text "$system" "$uninstall_key" UninstallString)'"
+    [[ "$(reg_text "$system" "$uninstall_key" InstallLocation)" == "$folder" ]] || fail "InstallLocation"
+    [[ "$(reg_text "$system" "$uninstall_key" DisplayIcon)" == "$folder\\"* ]] || fail "DisplayIcon"
+    [[ "$(reg_value "$system" "$uninstall_key" NoModify)" == dword:00000001 ]] || fail "NoModify"
+    [[ "$(reg_value "$system" "$uninstall_key" NoRepair)" == dword:00000001 ]] || fail "NoRepair"
+    local size
+    size="$(reg_value "$system" "$uninstall_key" EstimatedSize)"
+    [[ "$size" =~ ^dword:[0-9a-f]{8}$ && $((16#${size#dword:})) -gt 0 ]] || fail "EstimatedSize is '$size'"
+}
+
+start_menu_folder() { printf '%s/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velmora' "$WINEPREFIX"; }
+
+check_start_menu() {
+    [[ -f "$(start_menu_folder)/Uninstall Velmora.lnk" ]] || fail "no Start menu entry to uninstall"
+    if is_packed Osprycon.exe; then
+        [[ -f "$(start_menu_folder)/Velmora Configuration Manager.lnk" ]] || fail "no Start menu entry"
+    fi
+}
+
+# Nothing of ours is left: files, Start menu, registry outside the settings store, processes.
+check_nothing_left() {
+    local folder="$1" guid system user
+    [[ ! -e "$(unix_of "$folder")" ]] || fail "folder left: $(ls "$(unix_of "$folder")" | tr '\n' ' ')"
+    [[ ! -e "$(start_menu_folder)" ]] || fail "Start menu folder left"
+    system="$(system_reg)"
+    user="$(user_reg)"
+    for guid in "${our_guids[@]}"; do
+        ! grep -qiF "$guid" "$system" || fail "system registry still names $guid"
+    done
+    ! grep -qiE 'Ospry|Osprycon|Velmora|Osprybar' "$system" || fail "system registry: $(grep -iE 'Ospry|Velmora' "$system" | head -n 3)"
+    # In the user's registry only the settings store may name us.
+    local outside
+    outside="$(awk '/^\[/ { inside = tolower($0) ~ /^\[software\\\\velmora(\\\\|\])/ } !inside' "$user" |
+        grep -iE 'Ospry|Velmora' | head -n 3)"
+    [[ -z "$outside" ]] || fail "user registry: $outside"
+    [[ -z "$(our_processes)" ]] || fail "processes left: $(our_processes)"
+}
+
+# ---- Story 1: fresh install, checks, a client, a second install, uninstall -----------------------------
+
+echo "[==========] installer: stories under Wine"
+echo "    Velmora-Setup.exe: $(stat -c %s "$setup") bytes; packs: ${packed[*]}"
+wine_prepare installer "$build" "$work/fresh" || exit 2
+
+begin Install.SilentInstallSucceeds
+install_silently install-1 || fail "installer exit code $?, see $work/install-1.txt"
+finish
+
+begin Install.EveryFileIsInPlace
+check_files "$default_folder"
+finish
+
+begin Install.ServersAndTypeLibraryAreRegisteredForBothWidths
+check_registrations "$default_folder"
+finish
+
+begin Install.ToolbarEntryMatchesTheToolbarsInstalled
+check_toolbar_entry
+if is_packed 'x86\Osprybar.dll'; then
+    [[ -f "$(unix_of "$default_folder")/x86/Osprybar.dll" ]] || fail "32-bit toolbar not copied"
+fi
+finish
+
+begin Install.AddRemoveEntryIsComplete
+check_add_remove "$default_folder"
+finish
+
+begin Install.StartMenuEntries
+check_start_menu
+finish
+
+begin Install.SettingsStoreIsUntouched
+! reg_key_exists "$(user_reg)" 'Software\Velmora' || fail "the installer wrote the settings store"
+finish
+
+begin Install.ControllerIsCreatedLateBoundFromTheInstalledProgram
+# A client session as the configuration manager holds one (VBScript passes nType by reference); the
+# engine names its log beside itself, which shows where it runs from, and ends with its last client.
+printf '%s\r\n' 'Set controller = CreateObject("Ospry.PopupController")' 'kind = 2' \
+    'Set popup = controller.PopupInstance(4242, 1, kind)' \
+    'WScript.Echo "status=" & popup.CurrentStatus & " clients=" & controller.RefCount' \
+    'WScript.Echo "log=" & popup.LogFileName' 'Set popup = Nothing' 'controller.Release 4242, 1, kind' \
+    >"$WINEPREFIX/drive_c/session.vbs"
+wine_run 60 "$work/session.txt" cscript //nologo 'C:\session.vbs' || fail "script exit code $?"
+grep -q '^status=[123] clients=1' "$work/session.txt" || fail "no session: $(cat "$work/session.txt")"
+grep -qixF "log=$default_folder\ClosedWndLog.log" <(tr -d '\r' <"$work/session.txt") ||
+    fail "engine not running from $default_folder: $(cat "$work/session.txt")"
+settle 30 || fail "the engine did not end after its last client"
+finish
+
+begin Install.SecondInstallOverTheFirstKeepsEverything
+write_old_settings || fail "could not write the old settings"
+settings_before="$(settings_snapshot)"
+[[ -n "$settings_before" ]] || fail "no settings written"
+install_silently install-2 || fail "second install exit code $?"
+check_files "$default_folder"
+check_registrations "$default_folder"
+check_add_remove "$default_folder"
+[[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings changed by the second install"
+finish
+
+begin Uninstall.SilentUninstallLeavesOnlyTheSettings
+uninstall_silently uninstall-1 "$default_folder" || fail "uninstaller exit code $?"
+check_nothing_left "$default_folder"
+[[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings not kept"
+finish
+wine_end 30
+
+# ---- Story 2: a chosen folder, a file removed by hand, then uninstall ----------------------------------
+
+wine_prepare installer "$build" "$work/partial" || exit 2
+chosen='C:\Apps\Velmora Test'
+
+begin Install.ChosenFolder
+install_silently install-chosen "$chosen" || fail "installer exit code $?"
+check_files "$chosen"
+check_registrations "$chosen"
+check_add_remove "$chosen"
+[[ ! -e "$(unix_of "$default_folder")" ]] || fail "something went to the default folder"
+finish
+
+begin Uninstall.PartlyDeletedInstallationIsRemovedCleanly
+rm -f "$(unix_of "$chosen")/Ospry.exe"
+uninstall_silently uninstall-partial "$chosen" || fail "uninstaller exit code $?"
+check_nothing_left "$chosen"
+finish
+wine_end 30
+
+# ---- Story 3: uninstall while the engine (and the configuration manager) run ----------------------------
+
+wine_prepare installer "$build" "$work/running" || exit 2
+
+begin Uninstall.RunningProgramsAreEndedFirst
+install_silently install-running || fail "installer exit code $?"
+cat >"$WINEPREFIX/drive_c/hold.js" <<'EOF'
+// A client that keeps the engine running, as an open browser window does, for longer than the
+// uninstaller waits for the engine to end by itself.
+var controller = new ActiveXObject("Ospry.PopupController");
+WScript.Echo("holding");
+new ActiveXObject("WScript.Shell").Run("ping -n 30 127.0.0.1", 0, true);
+EOF
+wine_run 120 "$work/hold.txt" cscript //nologo 'C:\hold.js' &
+holder=$!
+if is_packed Osprycon.exe; then
+    wine_run 120 "$work/osprycon.txt" "$default_folder\\Osprycon.exe" &
+    manager=$!
+fi
+# The script says so once it holds the engine.
+for _ in $(seq 1 120); do
+    grep -q holding "$work/hold.txt" 2>/dev/null && break
+    sleep 0.25
+done
+grep -q holding "$work/hold.txt" || fail "the engine did not start"
+[[ -n "$(our_processes)" ]] || fail "no engine process seen"
+wine_run 300 "$work/uninstall-running.txt" "$default_folder\\Uninstall.exe" /S
+# The uninstaller's copy ends the programs; the holding script ends by itself.
+for _ in $(seq 1 240); do
+    [[ -e "$(unix_of "$default_folder")" ]] || break
+    sleep 0.25
+done
+[[ ! -e "$(unix_of "$default_folder")" ]] || fail "the uninstaller did not finish"
+left="$(our_processes)"
+[[ -z "$left" ]] || fail "still running after the uninstall: $(for pid in $left; do command_line "$pid"; done)"
+# The holding script ends by itself; its engine is gone.
+wait "$holder"
+settle 60 || fail "programs still running after the uninstall"
+check_nothing_left "$default_folder"
+finish
+wine_end 30
+
+echo "[==========] installer: $((passed + ${#failures[@]})) tests ran."
+echo "[  PASSED  ] $passed tests."
+if [[ ${#failures[@]} -ne 0 ]]; then
+    echo "[  FAILED  ] ${#failures[@]} tests, listed below:"
+    printf '[  FAILED  ] %s\n' "${failures[@]}"
+    exit 1
+fi
