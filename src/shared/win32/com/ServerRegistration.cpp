@@ -186,11 +186,13 @@ HRESULT UnregisterEmbeddedTypeLibrary(const std::wstring& modulePath) {
     const TLIBATTR copy = *attributes;
     library->ReleaseTLibAttr(attributes);
     Bstr registered;
-    if (SUCCEEDED(QueryPathOfRegTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid,
-                                        registered.Put())) &&
-        registered.Get() != nullptr && !SameFile(WithoutResourceNumber(registered.Get()), modulePath)) {
-        return S_OK;  // another copy's type library
+    // Nothing registered: done already (Wine's UnRegisterTypeLib fails on a library it does not know).
+    if (FAILED(QueryPathOfRegTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid,
+                                     registered.Put())) ||
+        registered.Get() == nullptr) {
+        return S_OK;
     }
+    if (!SameFile(WithoutResourceNumber(registered.Get()), modulePath)) return S_OK;  // another copy's
     hr = UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
     return hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
 }

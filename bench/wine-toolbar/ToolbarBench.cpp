@@ -1,0 +1,189 @@
+// Figures of the toolbar under Wine, printed; nothing is asserted. Start-up (SetSite to ready) with the
+// engine cold and warm, the document scan of a 326- and a 5,000-element page, the "Last_URL" write per
+// navigation, and the host's private bytes for 1 and 20 toolbars.
+#include "shared/win32/WinInclude.h"
+
+#include <ole2.h>
+#include <psapi.h>
+#include <shlobj.h>
+#include <wrl/client.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BrowserHost.h"
+
+using Microsoft::WRL::ComPtr;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// A site with a window only, so that SetSite loads and parents the toolbar window.
+class WindowSite final : public IOleWindow {
+  public:
+    explicit WindowSite(HWND window) : window_(window) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleWindow)) {
+            *object = static_cast<IOleWindow*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetWindow(HWND* window) override {
+        *window = window_;
+        return S_OK;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+  private:
+    HWND window_;
+};
+
+double SiteOnce(HWND parent) {
+    CLSID clsid{};
+    CLSIDFromProgID(L"Velmora.Bar", &clsid);
+    ComPtr<IObjectWithSite> band;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&band)))) return -1;
+    WindowSite site(parent);
+    const auto start = Clock::now();
+    band->SetSite(&site);
+    const double ms = Ms(start);
+    ComPtr<IDockingWindow> docking;
+    band.As(&docking);
+    docking->CloseDW(0);
+    band->SetSite(nullptr);
+    return ms;
+}
+
+SIZE_T PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    // Wine leaves PrivateUsage at 0; the commit charge is the same figure there.
+    return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+void SetStore(const wchar_t* key, const wchar_t* name, const wchar_t* value) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_SZ, value, static_cast<DWORD>((wcslen(value) + 1) * 2));
+}
+
+std::wstring WritePage(const std::wstring& folder, const std::wstring& name, int elements) {
+    std::ofstream out{std::filesystem::path(folder + L"\\" + name)};
+    out << "<html><head><title>Bench</title></head><body>";
+    for (int i = 4; i < elements; ++i) out << "<img src=\"b.gif\" width=\"468\" height=\"60\">";
+    out << "</body></html>";
+    return name;
+}
+
+double AverageLoad(velmora::browser::BrowserWindow& window, const std::wstring& page, int runs) {
+    double total = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        window.NavigateAndWait(page, 20000);
+        total += Ms(start);
+    }
+    return total / runs;
+}
+
+}  // namespace
+
+int main() {
+    if (FAILED(OleInitialize(nullptr))) return 2;
+    SetStore(L"Software\\Velmora\\Settings", L"Startup", L"Manual");
+    SetStore(L"Software\\Velmora\\Banners", L"1Use", L"True");
+    SetStore(L"Software\\Velmora\\Banners", L"1Width", L"1");
+    SetStore(L"Software\\Velmora\\Banners", L"1Height", L"1");
+
+    HWND parent =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 40, nullptr, nullptr, nullptr, nullptr);
+    const double cold = SiteOnce(parent);
+    // The engine stays up while this process holds a reference of its own.
+    CLSID engineClass{};
+    ComPtr<IDispatch> engine;
+    if (SUCCEEDED(CLSIDFromProgID(L"Ospry.PopupController", &engineClass))) {
+        CoCreateInstance(engineClass, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&engine));
+    }
+    std::vector<double> warm;
+    for (int i = 0; i < 10; ++i) warm.push_back(SiteOnce(parent));
+    double warmAverage = 0;
+    for (double ms : warm) warmAverage += ms / warm.size();
+    std::printf("start-up, SetSite to ready: engine cold %.1f ms, warm %.1f ms (average of %zu)\n", cold,
+                warmAverage, warm.size());
+    DestroyWindow(parent);
+
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"velmora-bench-pages";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring small = WritePage(folder, L"p326.htm", 326);
+    const std::wstring large = WritePage(folder, L"p5000.htm", 5000);
+    velmora::browser::HostOptions options;
+    options.pagesFolder = folder;
+    for (const auto& [page, count] : {std::pair{small, 326}, std::pair{large, 5000}}) {
+        SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"False");
+        auto* off = velmora::browser::OpenBrowser(options, L"");
+        const double without = AverageLoad(*off, page, 5);
+        off->Close();
+        SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"True");
+        auto* on = velmora::browser::OpenBrowser(options, L"");
+        const double with = AverageLoad(*on, page, 5);
+        on->Close();
+        std::printf("document scan, %d elements: %.2f ms (page load %.2f ms with hiding, %.2f ms without)\n",
+                    count, with - without, with, without);
+    }
+
+    SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"False");
+    auto* window = velmora::browser::OpenBrowser(options, L"");
+    const int navigations = 200;
+    auto start = Clock::now();
+    for (int i = 0; i < navigations; ++i) window->Navigate(L"javascript:void(" + std::to_wstring(i) + L")");
+    const double withBand = Ms(start) / navigations;
+    window->Close();
+    velmora::browser::HostOptions noBand = options;
+    noBand.bandProgId.clear();
+    window = velmora::browser::OpenBrowser(noBand, L"");
+    start = Clock::now();
+    for (int i = 0; i < navigations; ++i) window->Navigate(L"javascript:void(" + std::to_wstring(i) + L")");
+    const double withoutBand = Ms(start) / navigations;
+    window->Close();
+    std::printf("\"Last_URL\" write per navigation: %.3f ms (%.3f ms with the band, %.3f ms without)\n",
+                withBand - withoutBand, withBand, withoutBand);
+
+    velmora::browser::PumpBrowserFor(200);
+    const SIZE_T before = PrivateBytes();
+    std::vector<velmora::browser::BrowserWindow*> windows;
+    windows.push_back(velmora::browser::OpenBrowser(options, L""));
+    velmora::browser::PumpBrowserFor(200);
+    const SIZE_T one = PrivateBytes();
+    for (int i = 1; i < 20; ++i) windows.push_back(velmora::browser::OpenBrowser(options, L""));
+    velmora::browser::PumpBrowserFor(200);
+    const SIZE_T twenty = PrivateBytes();
+    std::printf(
+        "private bytes: %.1f MB before, %.1f MB with 1 browser window and toolbar, %.1f MB with 20; "
+        "%.0f KB per additional window with its toolbar\n",
+        before / 1048576.0, one / 1048576.0, twenty / 1048576.0, (static_cast<double>(twenty) - static_cast<double>(one)) / 19.0 / 1024.0);
+    for (auto* w : windows) w->Close();
+    velmora::browser::PumpBrowserFor(200);
+    // Without the band: what the host's own window costs.
+    const SIZE_T bare = PrivateBytes();
+    windows.clear();
+    for (int i = 0; i < 20; ++i) windows.push_back(velmora::browser::OpenBrowser(noBand, L""));
+    velmora::browser::PumpBrowserFor(200);
+    std::printf("for comparison, 20 windows without a toolbar: %.0f KB per window\n",
+                (static_cast<double>(PrivateBytes()) - static_cast<double>(bare)) / 20.0 / 1024.0);
+    for (auto* w : windows) w->Close();
+    engine.Reset();
+    OleUninitialize();
+    return 0;
+}

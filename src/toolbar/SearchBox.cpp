@@ -1,0 +1,125 @@
+#include "toolbar/SearchBox.h"
+
+#include "shared/Conversions.h"
+#include "shared/Registry.h"
+#include "shared/Schema.h"
+#include "shared/Texts.h"
+#include "toolbar/ToolbarTexts.h"
+
+namespace velmora::toolbar {
+namespace {
+
+const std::string kSearch(schema::kSearchKey);
+
+std::string HistoryName(int32_t i) {
+    return std::string(schema::kLastSearch) + std::to_string(i);
+}
+
+}  // namespace
+
+void SearchBox::LoadSearchEngines() {
+    Registry registry(store_);
+    m_searchUrls = {std::string()};
+    // A missing URL or Name of an engine in use keeps the text read for the previous one.
+    SettingValue url{std::string()};
+    SettingValue name{std::string()};
+    size_t count = 0;
+    try {
+        for (int32_t n = 1;; ++n) {
+            SettingValue use;
+            if (!registry.Read(schema::kStoreRoot, kSearch, schema::RowValueName(n, schema::kSuffixUse), use))
+                break;
+            if (!use.IsText() || use.AsText() != velmora::texts::kTrue) continue;
+            registry.Read(schema::kStoreRoot, kSearch, schema::RowValueName(n, schema::kSuffixUrl), url);
+            const bool nameRead = registry.Read(schema::kStoreRoot, kSearch,
+                                                schema::RowValueName(n, schema::kSuffixName), name);
+            m_searchUrls.resize(count + 1);
+            m_searchUrls[count] = url.Text();
+            m_searchMenu.push_back(std::string(texts::kSearchEntryPrefix) + name.Text());
+            ++count;
+            if (!nameRead) break;
+        }
+    } catch (...) {
+        m_searchUrls = {std::string()};  // the entries already in the menu stay
+    }
+}
+
+void SearchBox::LoadSearchIndex() {
+    try {
+        Registry registry(store_);
+        SettingValue text;
+        if (!registry.Read(schema::kStoreRoot, kSearch, std::string(schema::kLastSearchIndex), text)) return;
+        if (text.IsEmpty() || (text.IsText() && text.AsText().empty())) {
+            state_.m_searchIndex = -1;
+            return;
+        }
+        state_.m_searchIndex = ToInteger(text);
+        const int32_t index = state_.m_searchIndex;
+        if (index >= 1 && index <= static_cast<int32_t>(m_searchMenu.size())) {
+            view_.SetSearchTooltip(m_searchMenu[index - 1]);
+        }
+    } catch (...) {
+        // an unusable stored index leaves the current one
+    }
+}
+
+void SearchBox::LoadSearchHistory() {
+    Registry registry(store_);
+    for (int32_t i = 0;; ++i) {
+        SettingValue entry;
+        if (!registry.Read(schema::kStoreRoot, kSearch, HistoryName(i), entry)) break;
+        view_.InsertHistory(view_.HistoryCount(), entry.Text());
+    }
+}
+
+void SearchBox::DoSearch(int16_t& iSrchIndex) {
+    if (iSrchIndex == 0) iSrchIndex = 1;
+    std::string query;
+    try {
+        query = view_.SearchText();
+        if (iSrchIndex >= 1 && iSrchIndex <= static_cast<int32_t>(m_searchUrls.size())) {
+            navigate_(m_searchUrls[iSrchIndex - 1] + query);  // the query goes as typed
+        }
+    } catch (...) {
+    }
+    try {
+        SetSearchIndex(iSrchIndex);
+    } catch (...) {
+    }
+    try {
+        if (view_.HistorySelection() < 0 && !query.empty()) AddToHistory(query);
+    } catch (...) {
+    }
+}
+
+void SearchBox::SetSearchIndex(int16_t index) {
+    try {
+        Registry registry(store_);
+        registry.SaveText(schema::kStoreRoot, kSearch, std::string(schema::kLastSearchIndex),
+                          std::to_string(index));
+    } catch (...) {
+    }
+    state_.m_searchIndex = index;
+    if (index >= 1 && index <= static_cast<int32_t>(m_searchMenu.size()))
+        view_.SetSearchTooltip(m_searchMenu[index - 1]);
+}
+
+void SearchBox::AddToHistory(const std::string& text) {
+    // The query moves to the top; an older copy goes first, so that a repeated query never pushes the
+    // oldest entry out.
+    for (int32_t i = view_.HistoryCount() - 1; i >= 0; --i) {
+        if (view_.HistoryItem(i) == text) view_.RemoveHistory(i);
+    }
+    view_.InsertHistory(0, text);
+    while (view_.HistoryCount() > kHistorySize) view_.RemoveHistory(view_.HistoryCount() - 1);
+
+    Registry registry(store_);
+    for (int32_t i = 0; registry.Delete(schema::kStoreRoot, kSearch, HistoryName(i)); ++i) {
+    }
+    const int32_t count = view_.HistoryCount();
+    for (int32_t i = 0; i < count; ++i) {
+        registry.SaveText(schema::kStoreRoot, kSearch, HistoryName(i), view_.HistoryItem(i));
+    }
+}
+
+}  // namespace velmora::toolbar

@@ -1,0 +1,44 @@
+#pragma once
+// The web search box: the search engines in use with their menu, the current engine, the history of the
+// last ten queries, and the search itself.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolbar/ModuleState.h"
+#include "toolbar/ToolbarPorts.h"
+
+namespace velmora::toolbar {
+
+inline constexpr int32_t kHistorySize = 10;
+
+class SearchBox {
+  public:
+    using Navigate = std::function<void(const std::string& url)>;
+
+    SearchBox(RegistryStore& store, ToolbarView& view, ModuleState& state, Navigate navigate)
+        : store_(store), view_(view), state_(state), navigate_(std::move(navigate)) {}
+
+    void LoadSearchEngines();
+    void LoadSearchIndex();
+    void LoadSearchHistory();
+    // iSrchIndex becomes 1 when it was 0.
+    void DoSearch(int16_t& iSrchIndex);
+    void SetSearchIndex(int16_t index);
+    void AddToHistory(const std::string& text);
+
+    // Entries of the search menu, in order: "Search " + the engine's name.
+    const std::vector<std::string>& SearchMenu() const { return m_searchMenu; }
+    const std::vector<std::string>& SearchUrls() const { return m_searchUrls; }
+
+  private:
+    RegistryStore& store_;
+    ToolbarView& view_;
+    ModuleState& state_;
+    Navigate navigate_;
+    std::vector<std::string> m_searchUrls{std::string()};
+    std::vector<std::string> m_searchMenu;
+};
+
+}  // namespace velmora::toolbar

@@ -1,0 +1,170 @@
+#include "toolbar/Toolbar.h"
+
+#include "shared/Schema.h"
+#include "toolbar/ToolbarTexts.h"
+
+namespace velmora::toolbar {
+namespace {
+
+template <typename Step>
+void Ignoring(Step step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+std::string S(std::string_view text) {
+    return std::string(text);
+}
+
+}  // namespace
+
+Toolbar::Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc)
+    : ports_(ports),
+      engine_(
+          ports.engine, ports.view, ports.store, ports.box, ports.state,
+          [this](const std::string& text) { SetStatusText(text); }, lngHwnd, lngMemLoc),
+      banners_(ports.store, ports.state),
+      search_(ports.store, ports.view, ports.state, [this](const std::string& url) { Navigate(url); }),
+      keys_(KeyHandler::Actions{[this](const std::string& text) { SetStatusText(text); },
+                                [this] { search_.DoSearch(ports_.state.m_searchIndex); }, [](int32_t) {}}) {}
+
+void Toolbar::StartUp() {
+    registry_.emplace(ports_.store);
+    engine_.InitializePopupKiller();
+    Ignoring([&] { banners_.LoadBanners(); });
+    Ignoring([&] { search_.LoadSearchEngines(); });
+    search_.LoadSearchIndex();
+    Ignoring([&] { search_.LoadSearchHistory(); });
+}
+
+void Toolbar::ShutDown() {
+    Ignoring([&] { SetInternetExplorer(nullptr); });
+    registry_.reset();
+    Ignoring([&] { ports_.pump.DoEvents(); });
+    engine_.ReleaseEngine();
+}
+
+void Toolbar::SetInternetExplorer(std::unique_ptr<Browser> browser) {
+    // The old browser goes first, so its events stop before the new one's begin.
+    std::unique_ptr<Browser> old = std::move(m_ie);
+    old.reset();
+    m_ie = std::move(browser);
+}
+
+void Toolbar::SetStatusText(const std::string& text) {
+    if (m_ie) Ignoring([&] { m_ie->SetStatusText(text); });
+}
+
+void Toolbar::Navigate(const std::string& url) {
+    if (m_ie) Ignoring([&] { m_ie->Navigate2(url); });
+}
+
+void Toolbar::BeforeNavigate2(const std::string& url) {
+    // Every navigation of the window and of its frames is recorded; the navigation always goes ahead.
+    if (registry_) {
+        Ignoring(
+            [&] { registry_->SaveText(schema::kStoreRoot, S(schema::kTopKey), S(schema::kLastUrl), url); });
+    }
+}
+
+void Toolbar::DocumentComplete() {
+    if (!ports_.state.m_stopAds || !m_ie) return;
+    Ignoring([&] { banners_.ScanDocument(*m_ie, ports_.pump); });
+}
+
+void Toolbar::ButtonClick(const std::string& key) {
+    Ignoring([&] { engine_.RefreshStatus(); });
+    if (key == texts::kKeyConfig) {
+        ports_.state.m_openMenu = 1;
+        OpenConfigManager(kShowSettings);
+    } else if (key == texts::kKeyPause) {
+        Ignoring([&] { engine_.ShowPaused(); });
+        engine_.PauseEngine();
+    } else if (key == texts::kKeySearch) {
+        ports_.state.m_openMenu = 2;
+        if (!search_.SearchMenu().empty()) search_.DoSearch(ports_.state.m_searchIndex);
+    }
+}
+
+void Toolbar::ButtonDropDown(const std::string& key) {
+    if (key == texts::kKeyConfig) {
+        Ignoring([&] { engine_.RefreshStatus(); });
+        ports_.state.m_openMenu = 1;
+    } else if (key == texts::kKeySearch) {
+        ports_.state.m_openMenu = 2;
+    }
+}
+
+void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonKey, int32_t index) {
+    if (key == texts::kKeyBanner) {
+        ports_.state.m_stopAds = !ports_.state.m_stopAds;
+        Ignoring([&] { banners_.SaveStopAds(); });
+    } else if (key == texts::kKeyPopup) {
+        if (!ports_.state.m_killerRunning) {
+            ports_.state.m_killerRunning = true;
+            engine_.ShowStarted();
+            engine_.StartEngine();
+        } else {
+            ports_.state.m_killerRunning = false;
+            engine_.ShowStopped();
+            engine_.StopEngine();
+        }
+    } else if (key == texts::kKeyConfig) {
+        OpenConfigManager(kShowSettings);
+    } else if (key == texts::kKeyHelp) {
+        Navigate(S(texts::kSupportUrl));
+    } else if (key == texts::kKeyAbout) {
+        OpenConfigManager(kShowAbout);
+    } else if (buttonKey == texts::kKeySearch) {
+        int16_t position = static_cast<int16_t>(index);
+        search_.DoSearch(position);
+    }
+}
+
+void Toolbar::MouseDown() {
+    Ignoring([&] { engine_.RefreshStatus(); });
+}
+
+void Toolbar::HistoryClick() {
+    search_.DoSearch(ports_.state.m_searchIndex);
+}
+
+void Toolbar::OpenConfigManager(int32_t showType) {
+    // The configuration manager is optional: failures are silent.
+    Ignoring([&] {
+        auto manager = ports_.configManager.Create();
+        int32_t show = showType;
+        if (manager) manager->ConfigInstance(show);
+    });
+}
+
+std::vector<MenuEntry> Toolbar::ConfigMenu() {
+    return {{S(texts::kMenuHideBanners), S(texts::kKeyBanner)},
+            {S(texts::kMenuHidePopups), S(texts::kKeyPopup)},
+            {},
+            {S(texts::kMenuSettings), S(texts::kKeyConfig)},
+            {},
+            {S(texts::kMenuHelp), S(texts::kKeyHelp)},
+            {S(texts::kMenuAbout), S(texts::kKeyAbout)}};
+}
+
+std::vector<int32_t> Toolbar::MarkedPositions(int32_t itemCount) const {
+    std::vector<int32_t> marked;
+    const ModuleState& state = ports_.state;
+    if (state.m_openMenu == 1) {
+        if (state.m_stopAds && itemCount > 0) marked.push_back(0);
+        if (state.m_killerRunning && itemCount > 1) marked.push_back(1);
+    } else if (state.m_openMenu == 2) {
+        if (state.m_searchIndex >= 1 && itemCount >= state.m_searchIndex)
+            marked.push_back(state.m_searchIndex - 1);
+    }
+    return marked;
+}
+
+int32_t Toolbar::TranslateKey(const KeyMessage& message, EditField& field) {
+    return keys_.TranslateKey(message, field);
+}
+
+}  // namespace velmora::toolbar

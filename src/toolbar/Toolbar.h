@@ -1,0 +1,93 @@
+#pragma once
+// The toolbar window's behaviour: start-up and shut-down, button and menu commands, which menu entries
+// carry the mark, the browser link and its events, the search box's keys.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/Registry.h"
+#include "toolbar/BannerHider.h"
+#include "toolbar/EngineDisplay.h"
+#include "toolbar/KeyHandler.h"
+#include "toolbar/ModuleState.h"
+#include "toolbar/SearchBox.h"
+#include "toolbar/ToolbarPorts.h"
+
+namespace velmora::toolbar {
+
+struct ToolbarPorts {
+    RegistryStore& store;
+    ToolbarView& view;
+    EngineLink& engine;
+    ConfigManagerLink& configManager;
+    MessageBox& box;
+    MessagePump& pump;
+    ModuleState& state;
+};
+
+// An entry of a drop-down menu; a separator has no text.
+struct MenuEntry {
+    std::string text;
+    std::string key;
+    bool IsSeparator() const { return text.empty(); }
+};
+
+enum ConfigShow : int32_t { kShowSettings = 1, kShowAbout = 3 };
+
+class Toolbar {
+  public:
+    // lngHwnd: the toolbar window's handle; lngMemLoc: its identity for the engine.
+    Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc);
+
+    void StartUp();
+    void ShutDown();
+
+    // The browser of the window that hosts the band; replacing it ends the old one's event connection.
+    void SetInternetExplorer(std::unique_ptr<Browser> browser);
+    Browser* InternetExplorer() const { return m_ie.get(); }
+
+    // Browser events.
+    void BeforeNavigate2(const std::string& url);
+    void DocumentComplete();
+
+    // Toolbar events, by button key; a menu entry by its key, its button's key and its 1-based position.
+    void ButtonClick(const std::string& key);
+    void ButtonDropDown(const std::string& key);
+    void ButtonMenuClick(const std::string& key, const std::string& buttonKey, int32_t index);
+    void MouseDown();
+    void HistoryClick();
+    void PauseTimerTick() { engine_.PauseTimerTick(); }
+
+    void OpenConfigManager(int32_t showType);
+    void DoSearch(int16_t& iSrchIndex) { search_.DoSearch(iSrchIndex); }
+
+    // The menus, built afresh each time one opens.
+    static std::vector<MenuEntry> ConfigMenu();
+    const std::vector<std::string>& SearchMenu() const { return search_.SearchMenu(); }
+    // Positions of the entries of the opening menu (of itemCount entries) that get the mark.
+    std::vector<int32_t> MarkedPositions(int32_t itemCount) const;
+
+    int32_t TranslateKey(const KeyMessage& message, EditField& field);
+
+    // Errors are ignored; nothing happens without a browser.
+    void SetStatusText(const std::string& text);
+    void Navigate(const std::string& url);
+
+    bool Loaded() const { return registry_.has_value(); }
+    EngineDisplay& Engine() { return engine_; }
+    BannerHider& Banners() { return banners_; }
+    SearchBox& Search() { return search_; }
+
+  private:
+    ToolbarPorts ports_;
+    std::optional<Registry> registry_;
+    std::unique_ptr<Browser> m_ie;
+    EngineDisplay engine_;
+    BannerHider banners_;
+    SearchBox search_;
+    KeyHandler keys_;
+};
+
+}  // namespace velmora::toolbar

@@ -1,0 +1,53 @@
+#pragma once
+// Fixed texts of the browser toolbar: captions, tooltips, status texts, menu entries, ProgIDs.
+#include <string_view>
+
+namespace velmora::toolbar::texts {
+
+// Button and menu keys.
+inline constexpr std::string_view kKeyConfig = "config";
+inline constexpr std::string_view kKeyPause = "pause";
+inline constexpr std::string_view kKeySearch = "search";
+inline constexpr std::string_view kKeyBanner = "banner";
+inline constexpr std::string_view kKeyPopup = "popup";
+inline constexpr std::string_view kKeyHelp = "help";
+inline constexpr std::string_view kKeyAbout = "about";
+
+// Tooltips.
+inline constexpr std::string_view kTipConfig = "Configure Velmora";
+inline constexpr std::string_view kTipPause = "Pause Popup Killer";
+inline constexpr std::string_view kTipStopped = "Popup Killer Stopped";
+inline constexpr std::string_view kTipSearch = "Search the Web";
+
+// Entries of the configuration menu.
+inline constexpr std::string_view kMenuHideBanners = "Hide Banners";
+inline constexpr std::string_view kMenuHidePopups = "Hide Popups";
+inline constexpr std::string_view kMenuSettings = "Settings";
+inline constexpr std::string_view kMenuHelp = "Online Help";
+inline constexpr std::string_view kMenuAbout = "About Velmora";
+// A search menu entry is this prefix followed by the engine's name.
+inline constexpr std::string_view kSearchEntryPrefix = "Search ";
+
+// Status texts.
+inline constexpr std::string_view kStatusStarted = "Velmora Popup Killer started";
+inline constexpr std::string_view kStatusStopped = "Velmora Popup Killer stopped";
+inline constexpr std::string_view kStatusPaused = "Velmora Popup Killer paused";
+
+// Titles of the error boxes of trapping procedures.
+inline constexpr std::string_view kInitializePopupKiller = "InitializePopupKiller";
+
+// The product's support page.
+inline constexpr std::string_view kSupportUrl = "http://www.velmora.example/support.htm";
+
+// Programs reached by automation.
+inline constexpr std::string_view kEngineProgId = "Ospry.PopupController";
+inline constexpr std::string_view kConfigManagerProgId = "Osprycon.ConfigControl";
+inline constexpr std::string_view kBandProgId = "Velmora.Bar";
+
+// Document object model names.
+inline constexpr std::string_view kTagTable = "TABLE";
+inline constexpr std::string_view kTagImage = "IMG";
+inline constexpr std::string_view kTagInlineFrame = "IFRAME";
+inline constexpr std::string_view kHidden = "hidden";
+
+}  // namespace velmora::toolbar::texts

@@ -1,0 +1,99 @@
+#pragma once
+// frmBand: the toolbar window. A borderless window holding the common-controls toolbar tbrBand (config
+// drop-down, separator, pause, the placeholder under the search box, search drop-down), the editable
+// combo box cboSearch and the pause display timer. It turns their messages into the core's events and
+// shows what the core decides.
+#include "shared/win32/WinInclude.h"
+
+#include <commctrl.h>
+#include <wrl/client.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/win32/adapters/Win32MessageBox.h"
+#include "engine/win32/adapters/Win32MessagePump.h"
+#include "engine/win32/server/ComConfigManagerLink.h"
+#include "shared/win32/Win32RegistryStore.h"
+#include "toolbar/Toolbar.h"
+#include "toolbar/win32/ComEngineLink.h"
+
+namespace velmora::toolbar::shell {
+
+class BandWindow final : public ToolbarView {
+  public:
+    BandWindow() = default;
+    BandWindow(const BandWindow&) = delete;
+    BandWindow& operator=(const BandWindow&) = delete;
+    ~BandWindow() override;
+
+    // Creates the window and runs the toolbar's start-up; nothing when it is loaded. False on failure.
+    bool Load();
+    // Runs the shut-down and destroys the window; nothing when it is not loaded.
+    void Unload();
+    bool Loaded() const { return window_ != nullptr; }
+
+    HWND Handle() const { return window_; }
+    HWND SearchBox() const { return combo_; }
+    HWND SearchEdit() const;
+    HWND ToolbarControl() const { return toolbar_; }
+    // The loaded window's toolbar core; null when not loaded.
+    Toolbar* Core() const { return Loaded() ? core_.get() : nullptr; }
+    // Width the controls need, in pixels.
+    int IdealWidth() const;
+
+    // ToolbarView
+    void SetPauseEnabled(bool enabled) override;
+    void SetPauseTooltip(const std::string& text) override { pauseTip_ = text; }
+    void SetSearchTooltip(const std::string& text) override { searchTip_ = text; }
+    void StartPauseTimer(int32_t milliseconds) override;
+    void StopPauseTimer() override;
+    std::string SearchText() override;
+    int32_t HistoryCount() override;
+    std::string HistoryItem(int32_t index) override;
+    void InsertHistory(int32_t index, const std::string& text) override;
+    void RemoveHistory(int32_t index) override;
+    int32_t HistorySelection() override { return selection_; }
+    // The search box's text was edited by the toolbar itself.
+    void SearchTextEdited() { selection_ = -1; }
+
+    // The tooltips as they are now ("pause", "search"), for tests of the window.
+    const std::string& PauseTooltip() const { return pauseTip_; }
+    const std::string& SearchTooltip() const { return searchTip_; }
+
+    static int QueryMarks(HWND toolbar, int itemCount, int* positions, int capacity);
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls();
+    void Layout();
+    LRESULT OnNotify(NMHDR& header);
+    void OnCommand(WORD id, WORD code, HWND control);
+    void OnDropDown(int command);
+    const char* KeyOf(int command) const;
+
+    HWND window_ = nullptr;
+    HWND toolbar_ = nullptr;
+    HWND combo_ = nullptr;
+    HIMAGELIST images_ = nullptr;
+    HIMAGELIST disabledImages_ = nullptr;
+    HFONT font_ = nullptr;
+
+    win32::Win32RegistryStore store_;
+    ComEngineLink engine_;
+    engine::server::ComConfigManagerLink configManager_;
+    engine::win32::Win32MessageBox box_;
+    engine::win32::Win32MessagePump pump_;
+    std::unique_ptr<Toolbar> core_;
+    std::wstring tipBuffer_;
+    std::string pauseTip_;
+    std::string searchTip_;
+    int32_t selection_ = -1;
+    bool unloading_ = false;
+};
+
+// Command identifiers of the toolbar's buttons.
+enum ButtonId : int { kIdConfig = 101, kIdPause = 102, kIdPlaceholder = 103, kIdSearch = 104 };
+
+}  // namespace velmora::toolbar::shell

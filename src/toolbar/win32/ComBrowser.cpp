@@ -1,0 +1,229 @@
+#include "toolbar/win32/ComBrowser.h"
+
+#include <exdispid.h>
+
+#include <atomic>
+
+#include "shared/AutomationError.h"
+#include "shared/win32/com/AutomationFault.h"
+#include "shared/win32/com/ComText.h"
+#include "shared/win32/com/LateBound.h"
+#include "shared/win32/com/Ownership.h"
+#include "toolbar/win32/ShellTexts.h"
+
+namespace velmora::toolbar::shell {
+
+using Microsoft::WRL::ComPtr;
+
+// The DWebBrowserEvents2 sink. It forwards while attached; the browser may keep it after the
+// disconnection, so it stays a valid object that does nothing.
+class BrowserEventSink final : public IDispatch {
+  public:
+    explicit BrowserEventSink(BrowserEvents events) : events_(std::move(events)) {}
+
+    void Detach() { events_ = BrowserEvents{}; }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG remaining = --references_;
+        if (remaining == 0) delete this;
+        return remaining;
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (count != nullptr) *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                        UINT*) override {
+        // The events never cancel or hold up the browser, whatever happens here.
+        ComPtr<IDispatch> self(this);
+        try {
+            ComPtr<IUnknown> keepAlive(events_.keepAlive);
+            // Copies: the events may end this connection, and with it events_, while they run.
+            const BrowserEvents events = events_;
+            if (id == DISPID_BEFORENAVIGATE2 && events.beforeNavigate2 && params != nullptr &&
+                params->cArgs == 7) {
+                events.beforeNavigate2(UrlArgument(params->rgvarg[5]));
+            } else if (id == DISPID_DOCUMENTCOMPLETE && events.documentComplete) {
+                events.documentComplete();
+            }
+        } catch (...) {
+        }
+        return S_OK;
+    }
+
+  private:
+    ~BrowserEventSink() = default;
+
+    static std::string UrlArgument(const VARIANT& argument) {
+        const VARIANT* value = &argument;
+        if (V_VT(value) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(value) != nullptr)
+            value = V_VARIANTREF(value);
+        com::Variant text;
+        if (FAILED(VariantChangeType(text.Get(), const_cast<VARIANT*>(value), 0, VT_BSTR))) return {};
+        return com::ToAnsi(V_BSTR(text.Get()));
+    }
+
+    std::atomic<ULONG> references_{1};
+    BrowserEvents events_;
+};
+
+namespace {
+
+[[noreturn]] void Fail(HRESULT hr) {
+    throw AutomationError(static_cast<int32_t>(hr), kSourceEngine, "Automation error");
+}
+
+void Check(HRESULT hr) {
+    if (FAILED(hr)) Fail(hr);
+}
+
+// Reads a property by name; errors become AutomationError.
+void Get(IDispatch* object, const wchar_t* name, com::Variant& result) {
+    com::InvokeOrThrow(object, name, DISPATCH_PROPERTYGET, {}, result.Get(), kSourceEngine);
+}
+
+ComPtr<IDispatch> ObjectOf(const com::Variant& value) {
+    ComPtr<IDispatch> object;
+    if (V_VT(&*value) == VT_DISPATCH && V_DISPATCH(&*value) != nullptr) object = V_DISPATCH(&*value);
+    if (!object) throw MissingObjectError();
+    return object;
+}
+
+DomValue ToDomValue(const VARIANT& value) {
+    switch (V_VT(&value)) {
+        case VT_EMPTY:
+        case VT_NULL:
+            return DomValue{};
+        case VT_BSTR:
+            return com::ToAnsi(V_BSTR(&value));
+        default: {
+            com::Variant number;
+            if (FAILED(VariantChangeType(number.Get(), const_cast<VARIANT*>(&value), 0, VT_R8)))
+                return DomValue{};
+            return V_R8(number.Get());
+        }
+    }
+}
+
+class AutomationElement final : public DocumentElement {
+  public:
+    explicit AutomationElement(ComPtr<IDispatch> element) : element_(std::move(element)) {}
+
+    std::string TagName() override {
+        com::Variant tag;
+        Get(element_.Get(), L"tagName", tag);
+        if (V_VT(tag.Get()) != VT_BSTR) return {};
+        return com::ToAnsi(V_BSTR(tag.Get()));
+    }
+    DomValue Height() override { return Read(L"height"); }
+    DomValue Width() override { return Read(L"width"); }
+    void SetStyleVisibility(const std::string& text) override {
+        com::Variant style;
+        Get(element_.Get(), L"style", style);
+        com::Bstr value(text);
+        com::InvokeOrThrow(ObjectOf(style).Get(), L"visibility", DISPATCH_PROPERTYPUT,
+                           {com::TextValue(value.Get())}, nullptr, kSourceEngine);
+    }
+    void SetWidth(int32_t width) override {
+        com::InvokeOrThrow(element_.Get(), L"width", DISPATCH_PROPERTYPUT, {com::LongValue(width)}, nullptr,
+                           kSourceEngine);
+    }
+
+  private:
+    DomValue Read(const wchar_t* name) {
+        com::Variant value;
+        Get(element_.Get(), name, value);
+        return ToDomValue(*value);
+    }
+    ComPtr<IDispatch> element_;
+};
+
+class AutomationCollection final : public ElementCollection {
+  public:
+    explicit AutomationCollection(ComPtr<IDispatch> all) : all_(std::move(all)) {}
+
+    int32_t Length() override {
+        com::Variant length;
+        Get(all_.Get(), L"length", length);
+        com::Variant number;
+        Check(VariantChangeType(number.Get(), length.Get(), 0, VT_I4));
+        return V_I4(number.Get());
+    }
+    std::unique_ptr<DocumentElement> Item(int32_t index) override {
+        com::Variant element;
+        com::InvokeOrThrow(all_.Get(), L"item", DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                           {com::LongValue(index)}, element.Get(), kSourceEngine);
+        return std::make_unique<AutomationElement>(ObjectOf(element));
+    }
+
+  private:
+    ComPtr<IDispatch> all_;
+};
+
+class AutomationDocument final : public Document {
+  public:
+    explicit AutomationDocument(ComPtr<IDispatch> document) : document_(std::move(document)) {}
+    std::unique_ptr<ElementCollection> All() override {
+        com::Variant all;
+        Get(document_.Get(), L"all", all);
+        return std::make_unique<AutomationCollection>(ObjectOf(all));
+    }
+
+  private:
+    ComPtr<IDispatch> document_;
+};
+
+}  // namespace
+
+ComBrowser::ComBrowser(ComPtr<IWebBrowser2> browser, BrowserEvents events) : browser_(std::move(browser)) {
+    sink_ = new BrowserEventSink(std::move(events));
+    ComPtr<IConnectionPointContainer> container;
+    if (SUCCEEDED(browser_.As(&container)) &&
+        SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point_)) &&
+        FAILED(point_->Advise(static_cast<IDispatch*>(sink_), &cookie_))) {
+        cookie_ = 0;
+    }
+}
+
+ComBrowser::~ComBrowser() {
+    if (point_ && cookie_ != 0) point_->Unadvise(cookie_);
+    sink_->Detach();
+    sink_->Release();
+}
+
+void ComBrowser::SetStatusText(const std::string& text) {
+    com::Bstr value(text);
+    Check(browser_->put_StatusText(value.Get()));
+}
+
+void ComBrowser::Navigate2(const std::string& url) {
+    com::Bstr text(url);
+    VARIANT address = com::TextValue(text.Get());
+    VARIANT absent;
+    VariantInit(&absent);
+    VARIANT flags = absent, frame = absent, postData = absent, headers = absent;
+    Check(browser_->Navigate2(&address, &flags, &frame, &postData, &headers));
+}
+
+std::unique_ptr<Document> ComBrowser::CurrentDocument() {
+    ComPtr<IDispatch> document;
+    Check(browser_->get_Document(&document));
+    if (!document) throw MissingObjectError();
+    return std::make_unique<AutomationDocument>(std::move(document));
+}
+
+}  // namespace velmora::toolbar::shell

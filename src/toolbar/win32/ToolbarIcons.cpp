@@ -1,0 +1,113 @@
+#include "toolbar/win32/ToolbarIcons.h"
+
+#include <functional>
+
+namespace velmora::toolbar::shell {
+namespace {
+
+// A 24-bit bitmap of the given size, filled with background and drawn on by paint.
+HBITMAP Draw(int width, int height, COLORREF background, const std::function<void(HDC)>& paint) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    if (bitmap == nullptr || dc == nullptr) {
+        if (dc != nullptr) DeleteDC(dc);
+        return bitmap;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH fill = CreateSolidBrush(background);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, fill);
+    DeleteObject(fill);
+    paint(dc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+// Runs paint with a pen and a brush of these colours selected.
+void WithColours(HDC dc, COLORREF pen, int penWidth, COLORREF brush, const std::function<void()>& paint) {
+    HPEN p = CreatePen(PS_SOLID, penWidth, pen);
+    HBRUSH b = CreateSolidBrush(brush);
+    HGDIOBJ oldPen = SelectObject(dc, p);
+    HGDIOBJ oldBrush = SelectObject(dc, b);
+    paint();
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(p);
+    DeleteObject(b);
+}
+
+// The icons lie at (1, 1) to (19, 19) of their cell.
+void PaintPause(HDC dc, COLORREF face, COLORREF bars) {
+    WithColours(dc, RGB(40, 40, 40), 1, face, [&] { RoundRect(dc, 1, 1, 19, 19, 6, 6); });
+    WithColours(dc, bars, 1, bars, [&] {
+        Rectangle(dc, 6, 5, 9, 15);
+        Rectangle(dc, 11, 5, 14, 15);
+    });
+}
+
+void PaintConfig(HDC dc) {
+    // A gear: eight teeth around a ring with a hole.
+    WithColours(dc, RGB(30, 60, 120), 3, RGB(30, 60, 120), [&] {
+        const POINT spokes[4][2] = {
+            {{10, 1}, {10, 19}}, {{1, 10}, {19, 10}}, {{4, 4}, {16, 16}}, {{16, 4}, {4, 16}}};
+        for (const auto& spoke : spokes) {
+            MoveToEx(dc, spoke[0].x, spoke[0].y, nullptr);
+            LineTo(dc, spoke[1].x, spoke[1].y);
+        }
+    });
+    WithColours(dc, RGB(30, 60, 120), 1, RGB(70, 120, 200), [&] { Ellipse(dc, 4, 4, 17, 17); });
+    WithColours(dc, RGB(30, 60, 120), 1, kMaskColour, [&] { Ellipse(dc, 8, 8, 13, 13); });
+}
+
+void PaintSearch(HDC dc) {
+    // A magnifying glass: a lens with a handle to the lower right.
+    WithColours(dc, RGB(90, 50, 10), 3, RGB(90, 50, 10), [&] {
+        MoveToEx(dc, 12, 12, nullptr);
+        LineTo(dc, 18, 18);
+    });
+    WithColours(dc, RGB(20, 20, 20), 2, RGB(200, 230, 255), [&] { Ellipse(dc, 2, 2, 14, 14); });
+}
+
+void AddImage(HIMAGELIST list, const std::function<void(HDC)>& paint) {
+    HBITMAP bitmap = Draw(kCell, kCell, kMaskColour, paint);
+    if (bitmap == nullptr) return;
+    ImageList_AddMasked(list, bitmap, kMaskColour);
+    DeleteObject(bitmap);
+}
+
+}  // namespace
+
+HIMAGELIST CreateButtonImages() {
+    HIMAGELIST list = ImageList_Create(kCell, kCell, ILC_COLOR24 | ILC_MASK, 3, 0);
+    if (list == nullptr) return nullptr;
+    AddImage(list, [](HDC dc) { PaintPause(dc, RGB(255, 220, 120), RGB(180, 30, 30)); });
+    AddImage(list, PaintConfig);
+    AddImage(list, PaintSearch);
+    return list;
+}
+
+HIMAGELIST CreateDisabledImages() {
+    HIMAGELIST list = ImageList_Create(kCell, kCell, ILC_COLOR24 | ILC_MASK, 1, 0);
+    if (list == nullptr) return nullptr;
+    AddImage(list, [](HDC dc) { PaintPause(dc, RGB(224, 224, 224), RGB(150, 150, 150)); });
+    return list;
+}
+
+HBITMAP CreateMenuMark() {
+    return Draw(13, 13, RGB(255, 255, 255), [](HDC dc) {
+        WithColours(dc, RGB(0, 0, 0), 1, RGB(0, 0, 0), [&] { Ellipse(dc, 3, 3, 10, 10); });
+    });
+}
+
+}  // namespace velmora::toolbar::shell

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "fakes/ToolbarFakes.h"
+
+namespace velmora::toolbar {
+namespace {
+
+const std::string kSearch = "Software\\Velmora\\Search";
+using Texts = std::vector<std::string>;
+
+class SearchBoxTest : public ::testing::Test {
+  protected:
+    void StartWithEngines1And3() {
+        fx.AddSearchEngine(1, "Alpha", "http://alpha.example/?q=", true);
+        fx.AddSearchEngine(2, "Beta", "http://beta.example/?q=", false);
+        fx.AddSearchEngine(3, "Gamma", "http://gamma.example/s?k=", true);
+        fx.toolbar.StartUp();
+        fx.AttachBrowser();
+    }
+    void Enter(const std::string& text) {
+        fx.view.searchText = text;
+        fx.view.selection = -1;
+        fakes::FakeEditField field;
+        fx.toolbar.TranslateKey({0x100, 13, 0}, field);
+    }
+    Texts StoredHistory() {
+        Texts stored;
+        for (int i = 0; i <= 10; ++i) {
+            if (auto text = fx.Text(kSearch, "LastSearch" + std::to_string(i))) stored.push_back(*text);
+        }
+        return stored;
+    }
+
+    fakes::ToolbarFixture fx;
+};
+
+TEST_F(SearchBoxTest, EnginesInUseFillTheMenuAndTheirPositionChoosesTheAddress) {
+    StartWithEngines1And3();
+    EXPECT_EQ(fx.toolbar.SearchMenu(), (Texts{"Search Alpha", "Search Gamma"}));
+    fx.view.searchText = "cats";
+    fx.toolbar.ButtonMenuClick("", "search", 2);
+    EXPECT_EQ(fx.browser->navigations, Texts{"http://gamma.example/s?k=cats"});
+    EXPECT_EQ(fx.Text(kSearch, "LastSearchIndex"), "2");
+    EXPECT_EQ(fx.state.m_searchIndex, 2);
+    EXPECT_EQ(fx.view.searchTooltip, "Search Gamma");
+}
+
+TEST_F(SearchBoxTest, TheQueryIsAppendedAsTyped) {
+    StartWithEngines1And3();
+    Enter("a b&c");
+    EXPECT_EQ(fx.browser->navigations, Texts{"http://alpha.example/?q=a b&c"});
+    // "LastSearchIndex" was missing: position 1 is used and stored.
+    EXPECT_EQ(fx.Text(kSearch, "LastSearchIndex"), "1");
+    EXPECT_EQ(fx.state.m_searchIndex, 1);
+}
+
+TEST_F(SearchBoxTest, TheStoredIndexChoosesTheEngineAndTheTooltip) {
+    fx.SetText(kSearch, "LastSearchIndex", "2");
+    StartWithEngines1And3();
+    EXPECT_EQ(fx.view.searchTooltip, "Search Gamma");
+    Enter("x");
+    EXPECT_EQ(fx.browser->navigations, Texts{"http://gamma.example/s?k=x"});
+}
+
+TEST_F(SearchBoxTest, UnusableStoredIndexes) {
+    struct Case {
+        const char* stored;
+        int16_t index;
+        bool navigates;
+    };
+    for (const Case& c :
+         {Case{"", -1, false}, Case{"99999", 0, true}, Case{"abc", 0, true}, Case{"7", 7, false}}) {
+        fakes::ToolbarFixture f;
+        f.AddSearchEngine(1, "Alpha", "http://alpha.example/?q=", true);
+        f.SetText(kSearch, "LastSearchIndex", c.stored);
+        f.toolbar.StartUp();
+        EXPECT_EQ(f.state.m_searchIndex, c.index) << c.stored;
+        EXPECT_EQ(f.view.searchTooltip, "Search the Web") << c.stored;
+        f.AttachBrowser();
+        f.view.searchText = "q";
+        fakes::FakeEditField field;
+        f.toolbar.TranslateKey({0x100, 13, 0}, field);
+        EXPECT_EQ(f.browser->navigations.size(), c.navigates ? 1u : 0u) << c.stored;
+        EXPECT_EQ(f.view.history, Texts{"q"}) << c.stored;  // the query enters the history all the same
+    }
+}
+
+TEST_F(SearchBoxTest, WithoutEnginesEnterGoesToTheTypedTextAndTheButtonDoesNothing) {
+    fx.toolbar.StartUp();
+    fx.AttachBrowser();
+    fx.view.searchText = "http://example.org/";
+    fx.toolbar.ButtonClick("search");
+    EXPECT_TRUE(fx.browser->navigations.empty());
+    EXPECT_EQ(fx.state.m_openMenu, 2);
+    Enter("http://example.org/");
+    EXPECT_EQ(fx.browser->navigations, Texts{"http://example.org/"});
+}
+
+TEST_F(SearchBoxTest, HistoryKeepsTenMostRecentFirstWithoutDuplicates) {
+    StartWithEngines1And3();
+    for (int i = 1; i <= 11; ++i) Enter("q" + std::to_string(i));
+    Texts expected;
+    for (int i = 11; i >= 2; --i) expected.push_back("q" + std::to_string(i));
+    EXPECT_EQ(fx.view.history, expected);
+    EXPECT_EQ(StoredHistory(), expected);
+    EXPECT_FALSE(fx.Text(kSearch, "LastSearch10").has_value());
+
+    Enter("q5");  // moves to the top; nothing else is lost
+    EXPECT_EQ(fx.view.history.front(), "q5");
+    EXPECT_EQ(fx.view.history.size(), 10u);
+    EXPECT_EQ(std::count(fx.view.history.begin(), fx.view.history.end(), "q5"), 1);
+    EXPECT_EQ(fx.view.history.back(), "q2");
+    Enter("Q5");  // another letter case is another query
+    EXPECT_EQ(fx.view.history[0], "Q5");
+    EXPECT_EQ(fx.view.history[1], "q5");
+    EXPECT_EQ(StoredHistory(), fx.view.history);
+}
+
+TEST_F(SearchBoxTest, HistoryIsLoadedUntilTheFirstMissingEntry) {
+    fx.SetText(kSearch, "LastSearch0", "new");
+    fx.SetText(kSearch, "LastSearch1", "old");
+    fx.SetText(kSearch, "LastSearch3", "lost");
+    fx.toolbar.StartUp();
+    EXPECT_EQ(fx.view.history, (Texts{"new", "old"}));
+}
+
+TEST_F(SearchBoxTest, PickingAHistoryEntrySearchesAndLeavesTheHistory) {
+    fx.SetText(kSearch, "LastSearch0", "new");
+    fx.SetText(kSearch, "LastSearch1", "old");
+    StartWithEngines1And3();
+    fx.view.searchText = "old";
+    fx.view.selection = 1;
+    fx.toolbar.HistoryClick();
+    EXPECT_EQ(fx.browser->navigations, Texts{"http://alpha.example/?q=old"});
+    EXPECT_EQ(fx.view.history, (Texts{"new", "old"}));
+}
+
+TEST_F(SearchBoxTest, EmptyTextIsNotRemembered) {
+    StartWithEngines1And3();
+    Enter("");
+    EXPECT_TRUE(fx.view.history.empty());
+    EXPECT_EQ(fx.browser->navigations, Texts{"http://alpha.example/?q="});
+}
+
+TEST_F(SearchBoxTest, MissingUrlOrNameOfAnEngineInUse) {
+    fx.AddSearchEngine(1, "Alpha", "http://alpha.example/?q=", true);
+    fx.SetText(kSearch, "2Use", "True");
+    fx.SetText(kSearch, "2Name", "NoUrl");
+    fx.SetText(kSearch, "3Use", "True");
+    fx.SetText(kSearch, "3URL", "http://gamma.example/?q=");
+    fx.AddSearchEngine(4, "Delta", "http://delta.example/?q=", true);
+    fx.toolbar.StartUp();
+    // Engine 2 keeps engine 1's address; engine 3 has no name, which ends loading after it.
+    EXPECT_EQ(fx.toolbar.SearchMenu(), (Texts{"Search Alpha", "Search NoUrl", "Search NoUrl"}));
+    EXPECT_EQ(fx.toolbar.Search().SearchUrls(),
+              (Texts{"http://alpha.example/?q=", "http://alpha.example/?q=", "http://gamma.example/?q="}));
+}
+
+TEST_F(SearchBoxTest, SearchesWithoutABrowserOrStoreDoNotFail) {
+    fx.AddSearchEngine(1, "Alpha", "http://alpha.example/?q=", true);
+    fx.toolbar.StartUp();  // no browser attached
+    fx.store.denyWrites = true;
+    Enter("x");
+    EXPECT_EQ(fx.view.history, Texts{"x"});
+    EXPECT_EQ(fx.state.m_searchIndex, 1);
+}
+
+}  // namespace
+}  // namespace velmora::toolbar

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fakes/ToolbarFakes.h"
+
+namespace velmora::toolbar {
+namespace {
+
+using Texts = std::vector<std::string>;
+using Positions = std::vector<int32_t>;
+const std::string kTop = "Software\\Velmora\\";
+
+class ToolbarTest : public ::testing::Test {
+  protected:
+    fakes::ToolbarFixture fx;
+};
+
+TEST_F(ToolbarTest, EveryNavigationIsRecordedUntilShutDown) {
+    fx.toolbar.StartUp();
+    fx.AttachBrowser();
+    for (const char* url : {"http://top.example/", "http://top.example/frame.htm", "javascript:void(0)"}) {
+        fx.toolbar.BeforeNavigate2(url);
+        EXPECT_EQ(fx.Text(kTop, "Last_URL"), url);
+    }
+    fx.toolbar.ShutDown();
+    EXPECT_FALSE(fx.browser->alive);  // detached: its events end here
+    fx.toolbar.BeforeNavigate2("http://after.example/");
+    EXPECT_EQ(fx.Text(kTop, "Last_URL"), "javascript:void(0)");
+}
+
+TEST_F(ToolbarTest, AFailedWriteOfTheLastUrlIsIgnored) {
+    fx.toolbar.StartUp();
+    fx.store.denyWrites = true;
+    fx.toolbar.BeforeNavigate2("http://x.example/");
+    EXPECT_FALSE(fx.Text(kTop, "Last_URL").has_value());
+}
+
+TEST_F(ToolbarTest, ShutDownDetachesLetsMessagesRunAndReleasesTheEngineLast) {
+    fx.toolbar.StartUp();
+    fx.AttachBrowser();
+    bool detachedFirst = false;
+    fx.pump.Post([&] { detachedFirst = !fx.browser->alive && fx.engine.calls.back().name != "Release"; });
+    fx.toolbar.ShutDown();
+    EXPECT_TRUE(detachedFirst);
+    EXPECT_EQ(fx.engine.calls.back().name, "Release");
+    EXPECT_FALSE(fx.toolbar.Loaded());
+}
+
+TEST_F(ToolbarTest, ConfigButtonFaceOpensTheManagerAndTheArrowOnlyRefreshes) {
+    fx.toolbar.ButtonClick("config");
+    EXPECT_EQ(fx.configManager.calls, Texts{"ConfigInstance 1"});
+    EXPECT_EQ(fx.state.m_openMenu, 1);
+    EXPECT_EQ(fx.configManager.liveObjects, 0);
+    fx.state.m_openMenu = 2;
+    fx.engine.calls.clear();
+    fx.toolbar.ButtonDropDown("config");
+    EXPECT_EQ(fx.configManager.calls.size(), 1u);
+    EXPECT_EQ(fx.state.m_openMenu, 1);
+    EXPECT_EQ(fx.engine.Names(), (Texts{"PopupInstance", "CurrentStatus"}));
+    fx.toolbar.ButtonDropDown("search");
+    EXPECT_EQ(fx.state.m_openMenu, 2);
+}
+
+TEST_F(ToolbarTest, MenuEntriesOpenTheManagerAndTheHelpPage) {
+    fx.AttachBrowser();
+    fx.toolbar.ButtonMenuClick("config", "config", 4);
+    fx.toolbar.ButtonMenuClick("about", "config", 7);
+    EXPECT_EQ(fx.configManager.calls, (Texts{"ConfigInstance 1", "ConfigInstance 3"}));
+    fx.toolbar.ButtonMenuClick("help", "config", 6);
+    ASSERT_EQ(fx.browser->navigations.size(), 1u);
+    EXPECT_NE(fx.browser->navigations[0].find("/support.htm"), std::string::npos);
+}
+
+TEST_F(ToolbarTest, NoConfigurationManagerShowsNothing) {
+    fx.configManager.notRegistered = true;
+    fx.toolbar.ButtonMenuClick("about", "config", 7);
+    fx.toolbar.ButtonClick("config");
+    EXPECT_TRUE(fx.box.shown.empty());
+}
+
+TEST_F(ToolbarTest, ConfigMenuOrder) {
+    Texts shown;
+    for (const MenuEntry& entry : Toolbar::ConfigMenu()) shown.push_back(entry.text + "|" + entry.key);
+    EXPECT_EQ(shown, (Texts{"Hide Banners|banner", "Hide Popups|popup", "|", "Settings|config", "|",
+                            "Online Help|help", "About Velmora|about"}));
+}
+
+TEST_F(ToolbarTest, MenuMarks) {
+    struct Case {
+        int16_t openMenu;
+        bool stopAds, running;
+        int16_t searchIndex;
+        int32_t items;
+        Positions marked;
+    };
+    for (const Case& c :
+         {Case{1, true, true, 0, 7, {0, 1}}, Case{1, false, false, 2, 7, {}}, Case{1, false, true, 0, 7, {1}},
+          Case{1, true, false, 0, 7, {0}}, Case{2, true, true, 2, 3, {1}}, Case{2, false, false, 3, 3, {2}},
+          Case{2, false, false, 0, 3, {}}, Case{2, false, false, -1, 3, {}}, Case{2, false, false, 4, 3, {}},
+          Case{0, true, true, 1, 7, {}}}) {
+        fx.state = ModuleState{c.stopAds, c.running, c.searchIndex, c.openMenu};
+        EXPECT_EQ(fx.toolbar.MarkedPositions(c.items), c.marked)
+            << c.openMenu << c.stopAds << c.running << c.searchIndex;
+    }
+}
+
+TEST_F(ToolbarTest, ToolbarsOnOneThreadShareStateAndOnTwoThreadsDoNot) {
+    ModuleState& mine = ThreadModuleState();
+    mine = ModuleState{};
+    fakes::ToolbarFixture first(mine);
+    fakes::ToolbarFixture second(mine);
+    first.SetText("Software\\Velmora\\Settings", "chkStopAds", "True");
+    first.toolbar.Banners().LoadBanners();
+    EXPECT_TRUE(second.state.m_stopAds);
+    second.toolbar.ButtonMenuClick("banner", "config", 1);
+    EXPECT_FALSE(first.state.m_stopAds);
+    mine.m_searchIndex = 4;
+
+    ModuleState* otherState = nullptr;
+    int16_t otherIndex = -99;
+    bool otherStopAds = true;
+    std::thread other([&] {
+        otherState = &ThreadModuleState();
+        otherIndex = otherState->m_searchIndex;
+        otherStopAds = otherState->m_stopAds;
+        otherState->m_searchIndex = 9;
+    });
+    other.join();
+    EXPECT_NE(otherState, &mine);
+    EXPECT_EQ(otherIndex, 0);
+    EXPECT_FALSE(otherStopAds);
+    EXPECT_EQ(mine.m_searchIndex, 4);
+    EXPECT_EQ(&ThreadModuleState(), &mine);
+}
+
+TEST_F(ToolbarTest, AnotherBrowserReplacesTheFirstWhoseConnectionEnds) {
+    fx.AttachBrowser();
+    auto second = std::make_shared<fakes::FakeBrowser::Shared>();
+    fx.toolbar.SetInternetExplorer(std::make_unique<fakes::FakeBrowser>(second));
+    EXPECT_FALSE(fx.browser->alive);
+    EXPECT_TRUE(second->alive);
+    fx.toolbar.SetStatusText("x");
+    EXPECT_EQ(second->statusTexts, Texts{"x"});
+}
+
+}  // namespace
+}  // namespace velmora::toolbar
