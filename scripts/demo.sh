@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Shows the engine at work under Wine: browser frames open popups in front of the real Ospry.exe; then the
-# demonstration browser (DemoBrowser.exe, with the Velmora toolbar when Osprybar.dll is built) shows a page
-# that opens popups. With --keep-open the browser stays open on $DISPLAY (Xvfb or a real X display) until
-# its windows are closed.
+# Shows the engine at work under Wine: browser frames open popups in front of the real Ospry.exe, which
+# starts the real Osprycon.exe hidden (every closed popup animates its tray icon and shows on its "Log "
+# tab); then the demonstration browser (DemoBrowser.exe, with the Velmora toolbar when Osprybar.dll is
+# built) shows a page that opens popups. With --keep-open the browser stays open on $DISPLAY (Xvfb or a
+# real X display) until its windows are closed.
 # Usage: scripts/demo.sh <windows-build-dir> [--keep-open]
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,15 +16,20 @@ demo="$(wine_find_binary demo "$build" EngineDemo.exe)" || exit 2
 browser="$(wine_find_binary demo "$build" DemoBrowser.exe)" || exit 2
 keep_open=0
 [[ "${2:-}" == "--keep-open" ]] && keep_open=1
+manager="$(wine_find_binary demo "$build" Osprycon.exe)" || exit 2
+loader="$(wine_find_binary demo "$build" VelmoraConfigLoader.exe)" || exit 2
+sound="$(dirname "$manager")/Arc.wav"
 
 work="$build/wine/demo"
 wine_prepare demo "$build" "$work" || exit 2
 trap 'wine_end 10' EXIT
 
 # The engine writes its log beside itself and loads the hook library from its own folder.
-wine_install velmora-demo "$engine" "$hook" "$demo" "$browser"
+# The configuration manager, its loader and its sound beside them; the engine starts it ("RunOnly").
+wine_install velmora-demo "$engine" "$hook" "$demo" "$browser" "$manager" "$loader" "$sound"
 cp -r "$(dirname "$browser")/pages" "$WINEPREFIX/drive_c/velmora-demo/"
 wine_register demo "$work/register.txt" 'C:\velmora-demo\Ospry.exe' || exit 2
+wine_register demo "$work/register-config.txt" 'C:\velmora-demo\Osprycon.exe' || exit 2
 
 output="$work/output.txt"
 wine_run 60 "$output" 'C:\velmora-demo\EngineDemo.exe'

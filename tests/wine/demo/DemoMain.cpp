@@ -7,6 +7,7 @@
 
 #include "EngineClient.h"
 #include "Programs.h"
+#include "DemoConfigManager.h"
 #include "DemoFrames.h"
 #include "DemoOutput.h"
 #include "DemoTexts.h"
@@ -62,6 +63,7 @@ class Demo {
     void OrdinaryPopups();
     int Summary();
     void PrintLog();
+    void ShowConfigManager();
     void Disconnect();
 
     Frames frames_;
@@ -70,6 +72,8 @@ class Demo {
     LONG interval_ = 1000;
     Frame* late_ = nullptr;
     Frame* excluded_ = nullptr;
+    ConfigManagerView manager_;
+    bool managerShown_ = false;
 };
 
 bool Demo::Connect() {
@@ -122,6 +126,10 @@ void Demo::OrdinaryPopups() {
         Navigate(url);
         const std::string caption = texts::kOfferTitle + std::to_string(i) + texts::kCaptionSuffix;
         WaitForClose(frames_.Open("offer " + std::to_string(i), url, caption), 3);
+        if (managerShown_) {
+            Print("Osprycon  tray icon %s",
+                  manager_.WaitAnimating(1000) ? "animating (three frames, 250 ms each)" : "not animating");
+        }
     }
 }
 
@@ -148,6 +156,13 @@ void Demo::PrintLog() {
     std::fflush(stdout);
 }
 
+void Demo::ShowConfigManager() {
+    if (!managerShown_) return;
+    Print("-- the configuration manager's \"Log \" tab, newest first");
+    for (const std::string& line : manager_.LogTab()) Print("Log tab  %s", line.c_str());
+    manager_.Detach();
+}
+
 void Demo::Disconnect() {
     // Spared popups go first, so that the engine counts only the main frame and ends with this release.
     for (const auto& frame : frames_.All()) {
@@ -167,6 +182,9 @@ int Demo::Run() {
     home_ =
         &frames_.Open("main frame", texts::kHomeUrl, std::string(texts::kHomeTitle) + texts::kCaptionSuffix);
     if (!Connect()) return 2;
+    // In the mode "RunOnly" the engine starts the configuration manager hidden with the first browser.
+    managerShown_ = manager_.Attach(10000);
+    if (!managerShown_) Print("no configuration manager came up (is Osprycon.exe registered?)");
     StartKillerWhenStopped();
     PumpFor(static_cast<DWORD>(interval_));
     LateTitledPopup();
@@ -174,7 +192,14 @@ int Demo::Run() {
     OrdinaryPopups();
     const int unexpected = Summary();
     PrintLog();
+    ShowConfigManager();
     Disconnect();
+    if (managerShown_) {
+        const bool ended =
+            PumpUntil([] { return winetest::ProcessIdsNamed(L"Osprycon.exe").empty(); }, 10000);
+        Print("Osprycon  %s",
+              ended ? "closed by the engine with the last browser" : "still running (unexpected)");
+    }
     Print("done: %s",
           unexpected == 0 ? "every popup went as expected" : "some popups did not go as expected");
     return unexpected == 0 ? 0 : 1;

@@ -1,0 +1,279 @@
+// The settings window's binding to the store: load, save, and the start-up option.
+#include "config/ConfigRules.h"
+#include "config/ConfigTexts.h"
+#include "config/SettingsWindow.h"
+#include "shared/AutomationError.h"
+#include "shared/Conversions.h"
+#include "shared/Schema.h"
+#include "shared/Texts.h"
+
+namespace velmora::config {
+namespace {
+
+const std::string kSettings(schema::kSettingsKey);
+const std::string kExclude(schema::kExcludeKey);
+const std::string kBanners(schema::kBannersKey);
+const std::string kSearch(schema::kSearchKey);
+constexpr RootKey kRoot = schema::kStoreRoot;
+
+std::string Row(int32_t n, std::string_view suffix) {
+    return schema::RowValueName(n, suffix);
+}
+
+std::string BooleanText(bool value) {
+    return std::string(value ? velmora::texts::kTrue : velmora::texts::kFalse);
+}
+
+}  // namespace
+
+void SettingsWindow::PrepareBannerList(ListView& listView) {
+    listView.Clear();
+    const double width = listView.Width();
+    listView.SetColumnWidth(0, static_cast<int32_t>(width * 0.5));
+    listView.SetColumnWidth(1, static_cast<int32_t>(width * 0.24));
+    listView.SetColumnWidth(2, static_cast<int32_t>(width * 0.24));
+}
+
+void SettingsWindow::PrepareSearchList(ListView& listView) {
+    listView.Clear();
+    const double width = listView.Width();
+    listView.SetColumnWidth(0, static_cast<int32_t>(width * 0.3));
+    listView.SetColumnWidth(1, static_cast<int32_t>(width * 0.68));
+}
+
+void SettingsWindow::LoadAllSettings() {
+    Registry registry(ports_.store);
+    m_bLoading = true;
+    for (const CollectedControl& entry : collection_) {
+        try {
+            LoadControl(registry, entry);
+        } catch (const AutomationError&) {
+        }
+    }
+    try {
+        RefreshLog();
+    } catch (const AutomationError&) {
+    }
+    LoadStartupOption(registry);
+    SettingValue value;
+    c_.cboPauseKey.SetText(registry.Read(kRoot, kSettings, std::string(schema::kPauseKey), value)
+                               ? value.Text()
+                               : std::string(schema::kDefaultPauseKey));
+    value = SettingValue();
+    m_sSoundFile =
+        registry.Read(kRoot, kSettings, std::string(schema::kSoundFile), value) ? value.Text() : "";
+    chkPlaySound_Click();
+    m_bLoading = false;
+}
+
+void SettingsWindow::LoadControl(Registry& registry, const CollectedControl& entry) {
+    SettingValue value;
+    switch (entry.kind) {
+        case ControlKind::CheckBox: {
+            if (!registry.Read(kRoot, kSettings, entry.name, value)) return;
+            const int32_t state = ToInteger(value);
+            // A check box knows clear and ticked only.
+            if (state != 0 && state != 1) throw AutomationError(kInvalidProcedureCall, "");
+            SetCheck(*static_cast<CheckBox*>(entry.control), state);
+            return;
+        }
+        case ControlKind::TextBox: {
+            auto& box = *static_cast<TextBox*>(entry.control);
+            if (!registry.Read(kRoot, kSettings, entry.name, value)) return;
+            if (&box == &c_.txtPause) {
+                box.SetText(MillisecondsToSecondsText(ToLong(value)));
+            } else if (&box == &c_.txtSpeed) {
+                box.SetText(std::to_string(IntervalToSpeed(ToLong(value))));
+            } else {
+                box.SetText(value.Text());
+            }
+            return;
+        }
+        case ControlKind::ListBox: {
+            if (entry.control != &c_.lstExclude) return;
+            c_.lstExclude.Clear();
+            for (int32_t n = 0;; ++n) {
+                SettingValue site;
+                if (!registry.Read(kRoot, kExclude, std::to_string(n), site)) break;
+                c_.lstExclude.AddItem(site.Text());
+            }
+            return;
+        }
+        case ControlKind::ListView:
+            if (entry.control == &c_.lvwBanners) LoadBanners(registry);
+            if (entry.control == &c_.lvwSearchURLs) LoadSearch(registry);
+            return;
+        default:
+            return;
+    }
+}
+
+void SettingsWindow::LoadBanners(Registry& registry) {
+    ListView& list = c_.lvwBanners;
+    PrepareBannerList(list);
+    for (int32_t n = 1;; ++n) {
+        SettingValue name, height, width, use;
+        if (!registry.Read(kRoot, kBanners, Row(n, schema::kSuffixName), name)) break;
+        const int32_t item = list.AddItem(name.Text());
+        if (registry.Read(kRoot, kBanners, Row(n, schema::kSuffixHeight), height))
+            list.SetSubItem(item, 2, height.Text());
+        if (registry.Read(kRoot, kBanners, Row(n, schema::kSuffixWidth), width))
+            list.SetSubItem(item, 1, width.Text());
+        const bool useRead = registry.Read(kRoot, kBanners, Row(n, schema::kSuffixUse), use);
+        try {
+            if (useRead) list.SetChecked(item, ToBoolean(use));
+        } catch (const AutomationError&) {
+        }
+        if (!useRead) break;
+    }
+}
+
+void SettingsWindow::LoadSearch(Registry& registry) {
+    ListView& list = c_.lvwSearchURLs;
+    PrepareSearchList(list);
+    for (int32_t n = 1;; ++n) {
+        SettingValue name, url, use;
+        if (!registry.Read(kRoot, kSearch, Row(n, schema::kSuffixName), name)) break;
+        const int32_t item = list.AddItem(name.Text());
+        if (registry.Read(kRoot, kSearch, Row(n, schema::kSuffixUrl), url))
+            list.SetSubItem(item, 1, url.Text());
+        const bool useRead = registry.Read(kRoot, kSearch, Row(n, schema::kSuffixUse), use);
+        try {
+            if (useRead) list.SetChecked(item, ToBoolean(use));
+        } catch (const AutomationError&) {
+        }
+        if (!useRead) break;
+    }
+}
+
+void SettingsWindow::SaveAllSettings() {
+    Registry registry(ports_.store);
+    for (const CollectedControl& entry : collection_) {
+        try {
+            SaveControl(registry, entry);
+        } catch (const AutomationError&) {
+        }
+    }
+    registry.SaveText(kRoot, kSettings, std::string(schema::kSoundFile), m_sSoundFile);
+    registry.SaveText(kRoot, kSettings, std::string(schema::kPauseKey), c_.cboPauseKey.Text());
+    SaveStartupOption(registry);
+    chkPlaySound_Click();
+}
+
+void SettingsWindow::SaveControl(Registry& registry, const CollectedControl& entry) {
+    switch (entry.kind) {
+        case ControlKind::CheckBox:
+            registry.SaveText(kRoot, kSettings, entry.name,
+                              std::to_string(static_cast<CheckBox*>(entry.control)->Value()));
+            return;
+        case ControlKind::TextBox: {
+            auto& box = *static_cast<TextBox*>(entry.control);
+            std::string text = box.Text();
+            if (&box == &c_.txtPause) {
+                text = std::to_string(SecondsTextToMilliseconds(text));
+            } else if (&box == &c_.txtSpeed) {
+                text = std::to_string(SpeedToInterval(ToLong(SettingValue(text))));
+            }
+            registry.SaveText(kRoot, kSettings, entry.name, text);
+            return;
+        }
+        case ControlKind::ListBox: {
+            if (entry.control != &c_.lstExclude) return;
+            for (int32_t n = 0; registry.Delete(kRoot, kExclude, std::to_string(n)); ++n) {
+            }
+            for (int32_t i = 0; i < c_.lstExclude.Count(); ++i) {
+                registry.SaveText(kRoot, kExclude, std::to_string(i), c_.lstExclude.Item(i));
+            }
+            return;
+        }
+        case ControlKind::ListView:
+            if (entry.control == &c_.lvwBanners) SaveBanners(registry);
+            if (entry.control == &c_.lvwSearchURLs) SaveSearch(registry);
+            return;
+        default:
+            return;
+    }
+}
+
+void SettingsWindow::SaveBanners(Registry& registry) {
+    for (int32_t n = 1;; ++n) {
+        registry.Delete(kRoot, kBanners, Row(n, schema::kSuffixName));
+        registry.Delete(kRoot, kBanners, Row(n, schema::kSuffixWidth));
+        registry.Delete(kRoot, kBanners, Row(n, schema::kSuffixHeight));
+        if (!registry.Delete(kRoot, kBanners, Row(n, schema::kSuffixUse))) break;
+    }
+    ListView& list = c_.lvwBanners;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const int32_t n = i + 1;
+        registry.SaveText(kRoot, kBanners, Row(n, schema::kSuffixName), list.Text(i));
+        registry.SaveText(kRoot, kBanners, Row(n, schema::kSuffixWidth), list.SubItem(i, 1));
+        registry.SaveText(kRoot, kBanners, Row(n, schema::kSuffixHeight), list.SubItem(i, 2));
+        registry.SaveText(kRoot, kBanners, Row(n, schema::kSuffixUse), BooleanText(list.Checked(i)));
+    }
+}
+
+void SettingsWindow::SaveSearch(Registry& registry) {
+    for (int32_t n = 1;; ++n) {
+        registry.Delete(kRoot, kSearch, Row(n, schema::kSuffixName));
+        registry.Delete(kRoot, kSearch, Row(n, schema::kSuffixUrl));
+        if (!registry.Delete(kRoot, kSearch, Row(n, schema::kSuffixUse))) break;
+    }
+    ListView& list = c_.lvwSearchURLs;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const int32_t n = i + 1;
+        registry.SaveText(kRoot, kSearch, Row(n, schema::kSuffixName), list.Text(i));
+        registry.SaveText(kRoot, kSearch, Row(n, schema::kSuffixUrl), list.SubItem(i, 1));
+        registry.SaveText(kRoot, kSearch, Row(n, schema::kSuffixUse), BooleanText(list.Checked(i)));
+    }
+}
+
+void SettingsWindow::LoadStartupOption(Registry& registry) {
+    SettingValue value;
+    if (!registry.Read(kRoot, kSettings, std::string(schema::kStartup), value)) {
+        m_sStartup = std::string(schema::kModeManual);
+        SelectOption(c_.optLoadFromMenu);
+        return;
+    }
+    const std::string mode = value.Text();
+    if (mode == schema::kModeStartup) {
+        m_sStartup = mode;
+        SelectOption(c_.optStartup);
+    } else if (mode == schema::kModeRunOnly) {
+        m_sStartup = mode;
+        SelectOption(c_.optLoadWithKiller);
+    } else if (mode == schema::kModeManual) {
+        m_sStartup = mode;
+        SelectOption(c_.optLoadFromMenu);
+    }
+}
+
+// The log-on entry lives under the current user, whose mode it serves and who can always write there.
+// An entry of the same name under the machine key, as older set-ups wrote it, goes with it.
+void SettingsWindow::DeleteRunEntries(Registry& registry, bool leavingStartup) {
+    if (!leavingStartup) return;
+    const std::string runKey(schema::kRunKey);
+    const std::string entry(texts::kRunEntry);
+    registry.Delete(RootKey::CurrentUser, runKey, entry);
+    registry.Delete(RootKey::LocalMachine, runKey, entry);
+}
+
+void SettingsWindow::SaveStartupOption(Registry& registry) {
+    const std::string startupValue(schema::kStartup);
+    const bool wasStartup = m_sStartup == schema::kModeStartup;
+    if (c_.optStartup.Value() && m_sStartup != schema::kModeStartup) {
+        registry.SaveText(kRoot, kSettings, startupValue, std::string(schema::kModeStartup));
+        registry.SaveText(RootKey::CurrentUser, std::string(schema::kRunKey), std::string(texts::kRunEntry),
+                          ports_.loaderPath);
+        m_sStartup = std::string(schema::kModeStartup);
+    } else if (c_.optLoadWithKiller.Value() && m_sStartup != schema::kModeRunOnly) {
+        registry.SaveText(kRoot, kSettings, startupValue, std::string(schema::kModeRunOnly));
+        DeleteRunEntries(registry, wasStartup);
+        m_sStartup = std::string(schema::kModeRunOnly);
+    } else if (c_.optLoadFromMenu.Value() && m_sStartup != schema::kModeManual) {
+        registry.SaveText(kRoot, kSettings, startupValue, std::string(schema::kModeManual));
+        DeleteRunEntries(registry, wasStartup);
+        m_sStartup = std::string(schema::kModeManual);
+    }
+}
+
+}  // namespace velmora::config

@@ -1,0 +1,28 @@
+#pragma once
+// The configuration manager as the demonstration shows it: started hidden by the engine in the mode
+// "RunOnly", animating its tray icon on every closed popup, listing the closed addresses on its "Log " tab.
+#include "shared/win32/WinInclude.h"
+
+#include <wrl/client.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::demo {
+
+class ConfigManagerView {
+  public:
+    // Waits for the configuration manager the engine started; false when none came.
+    bool Attach(DWORD timeoutMs);
+    // Whether the tray icon is playing its animation, waited for up to timeoutMs.
+    bool WaitAnimating(DWORD timeoutMs);
+    // Presses "&Refresh List" and reads the "Log " tab's list.
+    std::vector<std::string> LogTab();
+    void Detach();
+
+  private:
+    Microsoft::WRL::ComPtr<IDispatch> config_;
+    HWND window_ = nullptr;
+};
+
+}  // namespace velmora::demo
