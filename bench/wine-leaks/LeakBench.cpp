@@ -1,10 +1,8 @@
 // Leak runs under Wine: every COM object of a server created and released many times by a late-bound
-// client, with the server's handles, GDI/USER objects and private bytes read at the start, the middle and
-// the end. Prints figures; never fails on them.
+// client, with marks at the start, the middle and the end where run.sh reads the server's figures.
+// Prints figures; never fails on them.
 // Usage: LeakBench.exe <server-exe-name> <cycles> <ProgID>...
 #include "shared/win32/WinInclude.h"
-
-#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,34 +18,12 @@ namespace {
 
 namespace wt = velmora::winetest;
 
-struct Figures {
-    DWORD handles = 0;
-    DWORD gdi = 0;
-    DWORD user = 0;
-    double privateMb = 0;
-};
-
-Figures Measure(HANDLE process) {
-    Figures figures;
-    GetProcessHandleCount(process, &figures.handles);
-    figures.gdi = GetGuiResources(process, GR_GDIOBJECTS);
-    figures.user = GetGuiResources(process, GR_USEROBJECTS);
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                             sizeof(counters))) {
-        figures.privateMb = counters.PrivateUsage / (1024.0 * 1024.0);
-    }
-    return figures;
-}
-
-// Wine answers these only for some processes: run.sh adds the server's figures from Linux at each mark.
-void Print(const char* when, int cycle, const Figures& f) {
-    std::printf("%-6s after %6d cycles: Windows handles %lu, GDI %lu, USER %lu, private %.2f MB\n", when,
-                cycle, static_cast<unsigned long>(f.handles), static_cast<unsigned long>(f.gdi),
-                static_cast<unsigned long>(f.user), f.privateMb);
+// Wine reports no handle, GDI or USER counts or private bytes of another process: run.sh reads the
+// server's Linux figures at each mark.
+void Mark(const char* when, int cycle) {
     std::printf("mark: %s %d\n", when, cycle);
     std::fflush(stdout);
-    Sleep(1500);  // run.sh reads the server's Linux figures now
+    Sleep(1500);
 }
 
 // One cycle: each class created by ProgID and dropped; the engine's controller also hands out and takes
@@ -101,16 +77,16 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%ls: %d cycles of", server.c_str(), cycles);
         for (const std::wstring& progId : progIds) std::printf(" %ls", progId.c_str());
         std::printf("\n");
-        Print("start", 1, Measure(process.Get()));
+        Mark("start", 1);
         for (int cycle = 2; cycle <= cycles; ++cycle) {
             if (!Cycle(progIds)) {
                 std::fprintf(stderr, "cycle %d failed\n", cycle);
                 status = 1;
                 break;
             }
-            if (cycle == cycles / 2) Print("middle", cycle, Measure(process.Get()));
+            if (cycle == cycles / 2) Mark("middle", cycle);
         }
-        Print("end", cycles, Measure(process.Get()));
+        Mark("end", cycles);
         if (progIds.front() == L"Ospry.PopupController") holder.Release(1, wt::kOtherClient);
     }
     CoUninitialize();

@@ -48,7 +48,7 @@ leak_run() {
     done
     wait "$client"
     local result=$?
-    tr -d '\r' <"$output" | grep -v '^mark:'
+    tr -d '\r' <"$output"
     return $result
 }
 
