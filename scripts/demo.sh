@@ -48,6 +48,14 @@ if [[ -f "$toolbar" ]]; then
 fi
 [[ ${#band[@]} -ne 0 ]] && echo "(Osprybar.dll is not built: the browser runs without its toolbar)"
 log='C:\velmora-demo\browser-log.txt'
+if [[ ${#band[@]} -eq 0 ]]; then
+    echo "-- the toolbar on a page with banners: what it hid, and a search typed into its box"
+    wine_run 40 "$work/banners.txt" 'C:\velmora-demo\DemoBrowser.exe' banners.htm --report-hidden \
+        --search 'a b&c' --quit-after 3 --log 'C:\velmora-demo\banners-log.txt'
+    cat "$WINEPREFIX/drive_c/velmora-demo/banners-log.txt" 2>/dev/null
+    echo
+    echo "-- popups"
+fi
 if [[ $keep_open -eq 1 ]]; then
     # Wine's X11 driver on the caller's display, windows left to the X server; the session started with
     # the null driver ends first, since its desktop keeps the driver it began with.

@@ -46,6 +46,10 @@ std::optional<DemoOptions> ParseCommandLine(const std::vector<std::wstring>& arg
             options.keepOpen = true;
         } else if (argument == L"--log") {
             ok = text(options.logFile);
+        } else if (argument == L"--report-hidden") {
+            options.reportHidden = true;
+        } else if (argument == L"--search") {
+            ok = text(options.search);
         } else if (argument.rfind(L"--", 0) == 0 || !options.url.empty()) {
             ok = false;
         } else {

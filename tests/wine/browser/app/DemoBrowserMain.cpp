@@ -63,6 +63,47 @@ void TrackFrames(std::vector<HWND>& known, EventLog& log) {
     known = now;
 }
 
+void LetMessagesRun(DWORD milliseconds) {
+    const ULONGLONG until = GetTickCount64() + milliseconds;
+    PumpBrowserUntil([&] { return GetTickCount64() >= until; }, milliseconds);
+}
+
+// What the band did to the page: every element that is hidden, or collapsed to no width.
+void ReportHidden(BrowserWindow& window, EventLog& log) {
+    LetMessagesRun(500);
+    for (const ElementView& element : window.Elements()) {
+        if (element.visibility == L"hidden" || element.width == L"0") {
+            log.Write(L"hidden  " + element.tagName + L" " + element.width + L" x " + element.height + L" " +
+                      element.text);
+        }
+    }
+}
+
+// Types text into the band's search box as a person would, presses Enter and reports where it went.
+void Search(BrowserWindow& window, const std::wstring& text, EventLog& log) {
+    HWND combo = nullptr;
+    EnumChildWindows(
+        window.BandWindow(),
+        [](HWND child, LPARAM found) {
+            wchar_t name[32] = {};
+            GetClassNameW(child, name, 32);
+            if (_wcsicmp(name, L"ComboBox") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(found) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&combo));
+    HWND edit = combo != nullptr ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : nullptr;
+    if (edit == nullptr) {
+        log.Write(L"search: the band has no search box");
+        return;
+    }
+    SetFocus(edit);
+    for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    LetMessagesRun(1500);
+    log.Write(L"search \"" + text + L"\" went to " + window.LocationUrl());
+}
+
 int Run(const DemoOptions& options) {
     EventLog log(options.logFile);
     const std::wstring first = options.url.empty() ? L"index.htm" : options.url;
@@ -73,6 +114,8 @@ int Run(const DemoOptions& options) {
     }
     log.Write(L"browser " + Hex(window->Frame()) + L" at " + window->LocationUrl() + L"; status \"" +
               window->StatusText() + L"\"");
+    if (options.reportHidden) ReportHidden(*window, log);
+    if (!options.search.empty()) Search(*window, options.search, log);
     std::vector<HWND> known;
     TrackFrames(known, log);
     const ULONGLONG start = GetTickCount64();
