@@ -20,17 +20,6 @@ folder="$WINEPREFIX/drive_c/velmora-bench"
 x86_64-w64-mingw32-strip "$folder"/*.exe "$folder"/*.DLL || { echo "wine-engine bench: strip failed" >&2; exit 2; }
 wine_register 'wine-engine bench' "$work/register.txt" 'C:\velmora-bench\Ospry.exe' || exit 2
 
-# The Linux process of a Windows program of this prefix, found by its command line.
-unix_pid() {
-    local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        grep -qa "$1" "/proc/$pid/cmdline" 2>/dev/null || continue
-        grep -qa "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
-        echo "$pid"
-        return 0
-    done
-    return 1
-}
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 wait_for_line() {
@@ -54,8 +43,8 @@ cpu_figure() {
     awk -v l="$1" -v t="$2" -v hz="$hz" -v s="$3" 'BEGIN {
         printf "idle at speed 10 (Linux /proc), %s: CPU %.0f ms over %.1f s = %.3f %% of a core", l, 1000 * t / hz, s, 100 * t / hz / s }'
 }
-if wait_for_line 'mark: idle-begin' 120 && engine=$(unix_pid 'Ospry.exe'); then
-    server=$(unix_pid 'wineserver')
+if wait_for_line 'mark: idle-begin' 120 && engine=$(wine_unix_pid 'Ospry.exe'); then
+    server=$(wine_unix_pid 'wineserver')
     engine_before=$(cpu_ticks "$engine") server_before=$(cpu_ticks "$server")
     start=$(date +%s.%N)
     wait_for_line 'mark: idle-end' 60
@@ -67,7 +56,7 @@ if wait_for_line 'mark: idle-begin' 120 && engine=$(unix_pid 'Ospry.exe'); then
 fi
 for baseline in 'empty window program' 'empty window program serving a COM class to this client'; do
     wait_for_line "mark: memory $baseline" 60 || continue
-    engine=$(unix_pid 'Ospry.exe') && empty=$(unix_pid 'EmptyWindow.exe') || continue
+    engine=$(wine_unix_pid 'Ospry.exe') && empty=$(wine_unix_pid 'EmptyWindow.exe') || continue
     # Where the memory goes, mapping by mapping, for a closer look.
     cp "/proc/$engine/smaps" "$work/engine.smaps" 2>/dev/null
     cp "/proc/$empty/smaps" "$work/baseline-${baseline// /-}.smaps" 2>/dev/null

@@ -16,17 +16,6 @@ for name in LeakBench.exe Ospry.exe KTKBDHK.DLL Osprycon.exe; do
     [[ -f "$build/bin/$name" ]] && files+=("$build/bin/$name")
 done
 wine_install velmora-bench "${files[@]}"
-# The Linux process of a Windows program of this prefix, found by its command line.
-unix_pid() {
-    local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        grep -qaF "$1" "/proc/$pid/cmdline" 2>/dev/null || continue
-        grep -qa "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
-        echo "$pid"
-        return 0
-    done
-    return 1
-}
 status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
 # Runs the client against one server and samples the server at every mark the client prints.
@@ -41,7 +30,7 @@ leak_run() {
         marks=$(tr -d '\r' <"$output" | grep -c '^mark:')
         if (( marks > seen )); then
             seen=$marks
-            pid=$(unix_pid "velmora-bench\\$server") &&
+            pid=$(wine_unix_pid "velmora-bench\\$server") &&
                 echo "  $server (Linux): VmRSS $(status_kb "$pid" VmRSS) kB, RssAnon $(status_kb "$pid" RssAnon) kB, threads $(ls "/proc/$pid/task" | wc -l), at $(tr -d '\r' <"$output" | grep '^mark:' | tail -n 1)" >>"$work/linux.txt"
         fi
         sleep 0.2

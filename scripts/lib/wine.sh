@@ -39,6 +39,10 @@
 #       Runs a GoogleTest program with --gtest_brief=1, ends the wineserver, prints the output (failures
 #       and the summary) and returns the program's exit code.
 #
+#   wine_unix_pid <text>
+#       Prints the Linux process id of a program of the current WINEPREFIX whose command line holds <text>
+#       (compared as plain text); returns non-zero when there is none.
+#
 # WINE64 and WINESERVER may be set to other binaries; the defaults are Debian's wine64 paths.
 
 : "${WINE64:=/usr/lib/wine/wine64}"
@@ -157,4 +161,15 @@ wine_gtest() {
     grep -v '^Running main()' "$output"
     [[ $status -eq 0 ]] || echo "$label: exit code $status; full output in $output" >&2
     return $status
+}
+
+wine_unix_pid() {
+    local pid
+    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+        grep -qaF "$1" "/proc/$pid/cmdline" 2>/dev/null || continue
+        grep -qaF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
+        echo "$pid"
+        return 0
+    done
+    return 1
 }

@@ -7,6 +7,7 @@
 #include "config/ConfigTexts.h"
 #include "shared/AutomationError.h"
 #include "shared/win32/com/ComText.h"
+#include "shared/win32/com/EventSink.h"
 #include "shared/win32/com/LateBound.h"
 #include "shared/win32/com/Ownership.h"
 
@@ -23,64 +24,35 @@ enum PopupEvent : DISPID { kKilled = 1, kStarted = 2, kStopped = 3, kPaused = 4 
 const std::string kSource(texts::kSourceConfig);
 
 // Receives the engine's events and hands them to the settings window; no error goes back to the engine.
-class EventSink final : public IDispatch {
+class EngineEventSink final : public com::EventSink {
   public:
-    explicit EventSink(EngineEvents& events) : events_(&events) {}
+    explicit EngineEventSink(EngineEvents& events) : com::EventSink(kPopupEventsIid), events_(&events) {}
     void Disconnect() { events_ = nullptr; }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, kPopupEventsIid)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
+  protected:
+    void OnEvent(DISPID id, DISPPARAMS* params) override {
+        // An event the window cannot handle is dropped; nothing crosses back into the engine.
+        if (events_ == nullptr) return;
+        switch (id) {
+            case kKilled:
+                Killed(params);
+                break;
+            case kStarted:
+                events_->Started();
+                break;
+            case kStopped:
+                events_->Stopped();
+                break;
+            case kPaused:
+                events_->Paused();
+                break;
+            default:
+                break;
         }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG remaining = --references_;
-        if (remaining == 0) delete this;
-        return remaining;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (count == nullptr) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                        UINT*) override {
-        if (events_ == nullptr) return S_OK;
-        ComPtr<IDispatch> keepAlive(this);
-        try {
-            switch (id) {
-                case kKilled:
-                    Killed(params);
-                    break;
-                case kStarted:
-                    events_->Started();
-                    break;
-                case kStopped:
-                    events_->Stopped();
-                    break;
-                case kPaused:
-                    events_->Paused();
-                    break;
-                default:
-                    break;
-            }
-        } catch (...) {
-            // An event the window cannot handle is dropped; nothing crosses back into the engine.
-        }
-        return S_OK;
     }
 
   private:
-    ~EventSink() = default;
+    ~EngineEventSink() override = default;
 
     void Killed(DISPPARAMS* params) {
         int32_t hwnd = 0;
@@ -99,14 +71,13 @@ class EventSink final : public IDispatch {
         events_->Killed(hwnd, caption);
     }
 
-    ULONG references_ = 1;
     EngineEvents* events_;
 };
 
 class ComEnginePopup final : public EnginePopup {
   public:
     ComEnginePopup(ComPtr<IDispatch> popup, EngineEvents& events) : popup_(std::move(popup)) {
-        sink_ = com::TakeOwnership(new EventSink(events));
+        sink_ = com::TakeOwnership(new EngineEventSink(events));
         ComPtr<IConnectionPointContainer> container;
         if (FAILED(popup_.As(&container))) return;
         if (FAILED(container->FindConnectionPoint(kPopupEventsIid, &point_))) return;
@@ -140,7 +111,7 @@ class ComEnginePopup final : public EnginePopup {
     }
 
     ComPtr<IDispatch> popup_;
-    ComPtr<EventSink> sink_;
+    ComPtr<EngineEventSink> sink_;
     ComPtr<IConnectionPoint> point_;
     DWORD cookie_ = 0;
 };

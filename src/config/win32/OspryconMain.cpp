@@ -3,27 +3,17 @@
 #include "engine/win32/server/CommandLine.h"
 #include "shared/win32/WinInclude.h"
 #include "shared/win32/com/ComText.h"
+#include "shared/win32/com/ServerRegistration.h"
 
 using velmora::engine::server::ServerCommand;
-
-namespace {
-
-int RunRegistration(HRESULT (*step)()) {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-    const HRESULT hr = step();
-    CoUninitialize();
-    return SUCCEEDED(hr) ? 0 : 1;
-}
-
-}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     const std::wstring arguments = velmora::com::ToWide(commandLine != nullptr ? commandLine : "");
     switch (velmora::engine::server::ParseCommandLine(arguments)) {
         case ServerCommand::Register:
-            return RunRegistration(&velmora::config::win32::RegisterServer);
+            return velmora::com::RunRegistration(&velmora::config::win32::RegisterServer);
         case ServerCommand::Unregister:
-            return RunRegistration(&velmora::config::win32::UnregisterServer);
+            return velmora::com::RunRegistration(&velmora::config::win32::UnregisterServer);
         case ServerCommand::Serve:
             return velmora::config::win32::Serve(instance);
         case ServerCommand::None:

@@ -2,11 +2,10 @@
 
 #include <exdispid.h>
 
-#include <atomic>
-
 #include "shared/AutomationError.h"
 #include "shared/win32/com/AutomationFault.h"
 #include "shared/win32/com/ComText.h"
+#include "shared/win32/com/EventSink.h"
 #include "shared/win32/com/LateBound.h"
 #include "shared/win32/com/Ownership.h"
 #include "toolbar/win32/ShellTexts.h"
@@ -17,56 +16,29 @@ using Microsoft::WRL::ComPtr;
 
 // The DWebBrowserEvents2 sink. It forwards while attached; the browser may keep it after the
 // disconnection, so it stays a valid object that does nothing.
-class BrowserEventSink final : public IDispatch {
+class BrowserEventSink final : public com::EventSink {
   public:
-    explicit BrowserEventSink(BrowserEvents events) : events_(std::move(events)) {}
+    explicit BrowserEventSink(BrowserEvents events)
+        : com::EventSink(DIID_DWebBrowserEvents2), events_(std::move(events)) {}
 
     void Detach() { events_ = BrowserEvents{}; }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
+  protected:
+    // The events never cancel or hold up the browser, whatever happens here.
+    void OnEvent(DISPID id, DISPPARAMS* params) override {
+        ComPtr<IUnknown> keepAlive(events_.keepAlive);
+        // Copies: the events may end this connection, and with it events_, while they run.
+        const BrowserEvents events = events_;
+        if (id == DISPID_BEFORENAVIGATE2 && events.beforeNavigate2 && params != nullptr &&
+            params->cArgs == 7) {
+            events.beforeNavigate2(UrlArgument(params->rgvarg[5]));
+        } else if (id == DISPID_DOCUMENTCOMPLETE && events.documentComplete) {
+            events.documentComplete();
         }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG remaining = --references_;
-        if (remaining == 0) delete this;
-        return remaining;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        if (count != nullptr) *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
-                        UINT*) override {
-        // The events never cancel or hold up the browser, whatever happens here.
-        ComPtr<IDispatch> self(this);
-        try {
-            ComPtr<IUnknown> keepAlive(events_.keepAlive);
-            // Copies: the events may end this connection, and with it events_, while they run.
-            const BrowserEvents events = events_;
-            if (id == DISPID_BEFORENAVIGATE2 && events.beforeNavigate2 && params != nullptr &&
-                params->cArgs == 7) {
-                events.beforeNavigate2(UrlArgument(params->rgvarg[5]));
-            } else if (id == DISPID_DOCUMENTCOMPLETE && events.documentComplete) {
-                events.documentComplete();
-            }
-        } catch (...) {
-        }
-        return S_OK;
     }
 
   private:
-    ~BrowserEventSink() = default;
+    ~BrowserEventSink() override = default;
 
     static std::string UrlArgument(const VARIANT& argument) {
         const VARIANT* value = &argument;
@@ -77,7 +49,6 @@ class BrowserEventSink final : public IDispatch {
         return com::ToAnsi(V_BSTR(text.Get()));
     }
 
-    std::atomic<ULONG> references_{1};
     BrowserEvents events_;
 };
 

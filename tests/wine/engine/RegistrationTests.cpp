@@ -172,7 +172,9 @@ TEST_F(OspryRegistration, AColdCreateForAnInterfaceTheClassLacksAnswersNoInterfa
             << "attempt " << attempt;
         // The next attempt starts the engine cold again.
         win32::UniqueKernelHandle engine = OpenEngineProcess();
-        if (engine) EXPECT_TRUE(WaitForExit(engine, 5000)) << "attempt " << attempt;
+        if (engine) {
+            EXPECT_TRUE(WaitForExit(engine, 5000)) << "attempt " << attempt;
+        }
     }
 }
 

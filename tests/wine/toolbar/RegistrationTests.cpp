@@ -34,14 +34,17 @@ class RegistrationTest : public ::testing::Test {
     void SetUp() override {
         module_ = LoadLibraryW(kDll);
         ASSERT_NE(module_, nullptr);
-        registerServer_ = reinterpret_cast<RegisterFunction>(GetProcAddress(module_, "DllRegisterServer"));
-        unregisterServer_ =
-            reinterpret_cast<RegisterFunction>(GetProcAddress(module_, "DllUnregisterServer"));
+        registerServer_ = reinterpret_cast<RegisterFunction>(
+            reinterpret_cast<void*>(GetProcAddress(module_, "DllRegisterServer")));
+        unregisterServer_ = reinterpret_cast<RegisterFunction>(
+            reinterpret_cast<void*>(GetProcAddress(module_, "DllUnregisterServer")));
         ASSERT_NE(registerServer_, nullptr);
         ASSERT_NE(unregisterServer_, nullptr);
     }
     void TearDown() override {
-        if (registerServer_ != nullptr) EXPECT_EQ(registerServer_(), S_OK);  // leave it registered
+        if (registerServer_ != nullptr) {
+            EXPECT_EQ(registerServer_(), S_OK);  // leave it registered
+        }
         if (module_ != nullptr) FreeLibrary(module_);
     }
 
@@ -104,7 +107,8 @@ TEST(ClassTableTest, OnlyBarIsCreatableAndTheLibraryUnloadsAfterTheLastRelease) 
 
     HMODULE module = GetModuleHandleW(L"Osprybar.dll");
     ASSERT_NE(module, nullptr);
-    auto canUnload = reinterpret_cast<RegisterFunction>(GetProcAddress(module, "DllCanUnloadNow"));
+    auto canUnload = reinterpret_cast<RegisterFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
     ASSERT_NE(canUnload, nullptr);
     EXPECT_EQ(canUnload(), S_FALSE);
 

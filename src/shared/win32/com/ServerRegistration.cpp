@@ -139,6 +139,13 @@ HRESULT UnregisterServerClass(const ServerClass& entry, const wchar_t* serverKey
 
 }  // namespace
 
+int RunRegistration(HRESULT (*step)()) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    const HRESULT hr = step();
+    CoUninitialize();
+    return SUCCEEDED(hr) ? 0 : 1;
+}
+
 std::wstring GuidText(REFGUID guid) {
     wchar_t text[40] = {};
     StringFromGUID2(guid, text, static_cast<int>(std::size(text)));

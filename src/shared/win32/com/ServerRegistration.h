@@ -30,6 +30,9 @@ HRESULT RegisterEmbeddedTypeLibrary(const std::wstring& modulePath);
 // Unregisters it when the registration names this module.
 HRESULT UnregisterEmbeddedTypeLibrary(const std::wstring& modulePath);
 
+// Runs /RegServer's or /UnregServer's step in an apartment of its own; the process exit code (0: done).
+int RunRegistration(HRESULT (*step)());
+
 std::wstring GuidText(REFGUID guid);
 // Whether a registered server command (quoted or not, arguments after it) names the file at path.
 bool CommandNamesFile(const std::wstring& command, const std::wstring& path);
