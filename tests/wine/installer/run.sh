@@ -390,6 +390,50 @@ fi
 finish
 wine_end 30
 
+# ---- Story 5: the whole system from the installed programs ------------------------------------------------
+# The demonstration browser, standing in for Internet Explorer, loads the installed toolbar in every
+# window. The first toolbar starts the engine, which starts the configuration manager hidden (start-up mode
+# "RunOnly"; its first start writes the defaults, the killer on among them); the engine closes the popups;
+# the last window takes the engine and the configuration manager with it.
+
+wine_prepare installer "$build" "$work/endtoend" || exit 2
+
+begin EndToEnd.BrowserPopupsClosedAndEverythingEndsWithTheLastWindow
+if [[ ! -f "$build/bin/DemoBrowser.exe" ]] || ! is_packed 'Osprybar.dll' || ! is_packed 'Osprycon.exe'; then
+    fail "needs DemoBrowser.exe and an installer with the toolbar and the configuration manager"
+else
+    install_silently install-endtoend || fail "installer exit code $?"
+    installed="$(unix_of "$default_folder")"
+    mkdir -p "$WINEPREFIX/drive_c/browser"
+    cp "$build/bin/DemoBrowser.exe" "$WINEPREFIX/drive_c/browser/"
+    cp -r "$build/bin/pages" "$WINEPREFIX/drive_c/browser/"
+    started=$(date +%s%N)
+    wine_run 90 "$work/browser.txt" 'C:\browser\DemoBrowser.exe' popups.htm --popups 2 --popup-delay 1500 \
+        --quit-after 12 --log 'C:\browser\log.txt' || fail "browser exit code $?"
+    echo "    browser session took $(elapsed_since "$started") ms"
+    log="$(tr -d '\r' <"$WINEPREFIX/drive_c/browser/log.txt" 2>/dev/null)"
+    killed=$(tr -d '\r' <"$installed/ClosedWndLog.log" 2>/dev/null | grep -c .)
+    echo "    popups closed by the engine: $killed"
+    (( killed >= 2 )) || fail "the engine closed $killed popups: $log"
+    # Popups go while the browser runs, before its time is up; the main window stays until then.
+    closed_early=$(sed -n '/time is up/q;p' <<<"$log" | grep -c '^ *[0-9.]* *closed ')
+    (( closed_early >= 2 )) || fail "no popup was closed during the session: $log"
+    # The engine ends with its last browser and takes the configuration manager ("RunOnly") with it.
+    for _ in $(seq 1 150); do
+        [[ -z "$(our_processes)" ]] && break
+        sleep 0.2
+    done
+    left="$(our_processes | while read -r pid; do command_line "$pid"; echo; done)"
+    [[ -z "$left" ]] || fail "still running after the last browser window: $left"
+    settle 60 || fail "Wine's own programs still running after ours"
+    expect grep -qi 'chkStopPop' "$(user_reg)"
+    expect grep -qi '"Last_URL"=' "$(user_reg)"  # the toolbar recorded the navigations
+    uninstall_silently uninstall-endtoend "$default_folder" || fail "uninstaller exit code $?"
+    check_nothing_left "$default_folder"
+fi
+finish
+wine_end 30
+
 echo "[==========] installer: $((passed + ${#failures[@]})) tests ran."
 echo "[  PASSED  ] $passed tests."
 if [[ ${#failures[@]} -ne 0 ]]; then
