@@ -11,6 +11,7 @@
 #include "SoakTexts.h"
 #include "StoreText.h"
 #include "shared/Schema.h"
+#include "shared/win32/com/LateBound.h"
 
 namespace velmora::soak {
 
@@ -394,7 +395,19 @@ void SoakRun::Shutdown() {
     // the engine.
     wt::PumpUntil([this] { return ProcessesLeft().empty(); }, kEndTimeoutMs);
     processesLeft_ = ProcessesLeft();
+    if (!wt::ProcessIdsNamed(texts::kEngineExe).empty()) processesLeft_.push_back(EngineCount());
     logLines_ = LogLines();
+}
+
+// What a running engine counts, read by a controller that registers nothing.
+std::string SoakRun::EngineCount() {
+    wt::EngineClient probe;
+    if (FAILED(probe.CreateController())) return "the engine does not answer";
+    wt::Variant count, config;
+    com::InvokeByName(probe.Controller(), L"RefCount", DISPATCH_PROPERTYGET, {}, count.Put(), nullptr);
+    com::InvokeByName(probe.Controller(), L"ConfigStatus", DISPATCH_PROPERTYGET, {}, config.Put(), nullptr);
+    return "the engine counts " + Narrow(count.ToText()) +
+           " clients, configuration manager connected: " + Narrow(config.ToText());
 }
 
 std::vector<std::string> SoakRun::ProcessesLeft() const {

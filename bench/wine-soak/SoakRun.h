@@ -67,6 +67,7 @@ class SoakRun {
     void Figures(const std::string& mark);
     void Shutdown();
     std::vector<std::string> ProcessesLeft() const;
+    static std::string EngineCount();
     int LogLines() const;
     void AddChecks();
     void PrintFigures() const;

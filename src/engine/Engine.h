@@ -29,6 +29,8 @@ struct Engine {
     bool configStatus = false;
     std::string startMode;
     std::string pauseKeyText;
+    // Runs the recount after browser releases that did not end anything (PopupController).
+    std::unique_ptr<Timer> recountTimer;
 };
 
 // The pause key setting, or its fallback when missing.

@@ -11,6 +11,8 @@ namespace velmora::engine {
 namespace {
 
 constexpr int32_t kHideConfigManager = 2;  // the configuration manager's FormHide
+// Long enough for the frames whose toolbars released to be gone.
+constexpr int32_t kRecountDelayMs = 1000;
 
 }  // namespace
 
@@ -52,11 +54,52 @@ void PopupController::Release(int32_t /*lngHwnd*/, int32_t /*lngObjectPtr*/, int
         if (nType == kConfigManagerClient) engine_.configStatus = false;
         --engine_.refCount;
     }
+    if (DecideOnCount(nType)) return;
+    if (nType == kBrowserClient) ScheduleRecount();
+}
+
+bool PopupController::DecideOnCount(int32_t nType) {
     if (engine_.refCount == 1 && engine_.configStatus) {
+        engine_.recountTimer.reset();  // done: a recount must not do it again
         LeaveOnlyConfigManager();
-    } else if (engine_.refCount == 0) {
-        EndEngine(nType);
+        return true;
     }
+    if (engine_.refCount == 0) {
+        engine_.recountTimer.reset();
+        EndEngine(nType);
+        return true;
+    }
+    return false;
+}
+
+void PopupController::ScheduleRecount() {
+    if (!engine_.sharedKiller || engine_.hiddenWindowHandle == 0) return;
+    try {
+        if (!engine_.recountTimer) {
+            engine_.recountTimer = engine_.ports.timers.CreateTimer();
+            if (!engine_.recountTimer) return;
+            Engine* engine = &engine_;
+            engine_.recountTimer->SetFiredHandler(
+                [engine](int32_t) { PopupController(*engine).RecountAfterBrowserRelease(); });
+            engine_.recountTimer->SetInterval(kRecountDelayMs);
+        }
+        // Each release puts the recount off: it runs once the releases are over.
+        engine_.recountTimer->StopTimer();
+        engine_.recountTimer->StartTimer(engine_.hiddenWindowHandle);
+    } catch (...) {
+        // Without its timer the release is as it always was: the recount is a second look, not a step.
+        engine_.recountTimer.reset();
+    }
+}
+
+void PopupController::RecountAfterBrowserRelease() {
+    engine_.recountTimer.reset();  // this runs inside its handler, which touches nothing after the call
+    if (!engine_.sharedKiller) return;
+    const int32_t clients = CountBrowserClients();
+    const int32_t browsers = clients - (engine_.configStatus ? 1 : 0);
+    if (browsers > 0 || clients == engine_.refCount) return;
+    engine_.refCount = clients;
+    DecideOnCount(kBrowserClient);
 }
 
 void PopupController::LeaveOnlyConfigManager() {

@@ -20,12 +20,20 @@ class PopupController {
     void SetPauseKey();
 
     int32_t CountBrowserClients();
+    // Browser windows that close together each see the others still open when their toolbars release,
+    // so that none of those releases counts as the last. A while after a browser release that ended
+    // nothing, the frames are counted again; when none is open any more, this does what the last release
+    // would have done. While a frame is open it changes nothing.
+    void RecountAfterBrowserRelease();
     bool ReadStopPopSetting();
     void SaveStopPopSetting();
     std::string ReadStartupMode();
 
   private:
     void CreateSharedKiller(int32_t nType);
+    // The configuration manager alone left, or nobody: true when the count called for either.
+    bool DecideOnCount(int32_t nType);
+    void ScheduleRecount();
     void LeaveOnlyConfigManager();
     void EndEngine(int32_t nType);
 

@@ -173,6 +173,70 @@ TEST_F(PopupControllerTest, LastToolbarInRunOnlySavesStopsAndClosesTheManagerWho
     (void)frame;
 }
 
+// Two browser windows closing at once: each toolbar releases while the other frame is still open, so
+// neither release is the last. Once both frames are gone, the recount does what the last release does.
+TEST_F(PopupControllerTest, BrowsersClosingTogetherStillTakeTheManagerAndTheEngineWithThem) {
+    fx.SetSetting("chkStopPop", "True");
+    const WindowHandle first = fx.desktop.Open("IEFrame", "First");
+    const WindowHandle second = fx.desktop.Open("IEFrame", "Second");
+    auto killer = Connect(1);
+    Connect(1);
+    Connect(2);
+    fx.configManager.onReleaseConfig = [&] { Disconnect(2); };
+    Disconnect(1);
+    Disconnect(1);
+    EXPECT_EQ(controller.RefCount(), 2);
+    EXPECT_EQ(fx.process.ended, 0);
+    fx.desktop.Close(first);
+    fx.desktop.Close(second);
+    ASSERT_FALSE(fx.timers.live.empty());
+    fakes::ManualTimer* recount = fx.timers.live.back();
+    EXPECT_TRUE(recount->Running());
+    EXPECT_EQ(recount->Owner(), fx.engine.hiddenWindowHandle);
+    recount->Fire();
+    EXPECT_EQ(StopPop(), "True");
+    EXPECT_EQ(fx.configManager.calls, (std::vector<std::string>{"ConfigInstance 2", "ReleaseConfig"}));
+    EXPECT_EQ(fx.process.ended, 1);
+    EXPECT_EQ(killer->CurrentStatus(), S::Stopped);
+}
+
+TEST_F(PopupControllerTest, ARecountWhileABrowserIsStillOpenChangesNothing) {
+    fx.SetSetting("chkStopPop", "True");
+    const WindowHandle closing = fx.desktop.Open("IEFrame", "Closing");
+    fx.desktop.Open("IEFrame", "Staying");
+    auto killer = Connect(1);
+    Connect(1);
+    Connect(2);
+    Disconnect(1);
+    fx.desktop.Close(closing);
+    fx.timers.live.back()->Fire();
+    EXPECT_EQ(controller.RefCount(), 2);
+    EXPECT_EQ(killer->CurrentStatus(), S::Started);
+    EXPECT_EQ(fx.configManager.calls, std::vector<std::string>{"ConfigInstance 2"});
+    EXPECT_EQ(fx.process.ended, 0);
+}
+
+// In "Manual" mode the engine stays with the manager after the last browser; a recount pending from an
+// earlier release must not stop the killer a second time and save it as off.
+TEST_F(PopupControllerTest, TheLastReleaseCancelsAPendingRecount) {
+    fx.SetSetting("chkStopPop", "True");
+    fx.SetSetting("Startup", "Manual");
+    const WindowHandle first = fx.desktop.Open("IEFrame", "First");
+    const WindowHandle second = fx.desktop.Open("IEFrame", "Second");
+    auto killer = Connect(1);
+    Connect(2);
+    Disconnect(1);  // both frames open: a recount is pending
+    fx.desktop.Close(first);
+    Disconnect(1);  // the last one: the killer stops and is saved as on
+    fx.desktop.Close(second);
+    EXPECT_EQ(StopPop(), "True");
+    EXPECT_EQ(killer->CurrentStatus(), S::Stopped);
+    for (fakes::ManualTimer* timer : fx.timers.live) timer->Fire();
+    EXPECT_EQ(StopPop(), "True");
+    EXPECT_EQ(controller.RefCount(), 1);
+    EXPECT_EQ(fx.process.ended, 0);
+}
+
 TEST_F(PopupControllerTest, LastToolbarWithoutAManagerSavesAStoppedKillerAndEndsTheEngine) {
     WindowHandle frame = fx.desktop.Open("IEFrame", "Main");
     auto killer = Connect(1);
