@@ -37,7 +37,7 @@ figures="$WINEPREFIX/drive_c/velmora-soak/figures.txt"
 wine_run 3600 "$output" 'C:\velmora-soak\SoakRun.exe' --figures 'C:\velmora-soak\figures.txt' "$@" &
 client=$!
 # Progress as it comes; the marks are for the sampler only.
-tail -n +1 -F --pid="$client" "$output" 2>/dev/null | tr -d '\r' | grep --line-buffered -v '^mark:' &
+tail -n +1 -F --pid="$client" "$output" 2>/dev/null | sed -u 's/\r$//; /^mark:/d' &
 printer=$!
 wine_sample_at_marks "$output" "$client" "$figures" \
     'Ospry.exe (Linux)=velmora-soak\Ospry.exe' 'Osprycon.exe (Linux)=velmora-soak\Osprycon.exe'
