@@ -34,6 +34,7 @@ std::optional<SoakOptions> ParseSoakOptions(const std::vector<std::wstring>& arg
         {L"--apply-storms", &options.applyStorms, 0, 10000},
         {L"--applies-per-storm", &options.appliesPerStorm, 1, 1000},
         {L"--churn-windows", &options.churnWindows, 0, 16},
+        {L"--marks", &options.figureMarks, 1, 100},
     };
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& name = arguments[i];

@@ -95,7 +95,7 @@ int SoakRun::Run() {
         for (int round = 0; round < rounds_; ++round) {
             RunRound(round);
             if (round == heldKillRound_) KillHeldClient();
-            if (round == rounds_ / 2) Figures("middle");
+            if (const std::string mark = MarkAfter(round); !mark.empty()) Figures(mark);
             Progress(round);
         }
         if (churn_) churn_->Stop();
@@ -347,6 +347,15 @@ void SoakRun::Progress(int round) {
 
 // ---- Figures and the end ---------------------------------------------------------------------------------
 
+// The figures are taken at the start, after every marks-th part of the rounds and at the end.
+std::string SoakRun::MarkAfter(int round) const {
+    const int marks = std::max(1, options_.figureMarks);
+    for (int part = 1; part < marks; ++part) {
+        if (round + 1 == rounds_ * part / marks) return std::to_string(100 * part / marks) + "%";
+    }
+    return {};
+}
+
 void SoakRun::Figures(const std::string& mark) {
     std::vector<std::string> lines = wt::MarkAndCollect(mark, options_.figuresFile);
     if (lines.empty()) lines.push_back("(no Linux figures: run through bench/wine-soak/run.sh)");
@@ -363,7 +372,7 @@ void SoakRun::Figures(const std::string& mark) {
         }
     }
     const LedgerTotals totals = ledger_.Totals();
-    lines.push_back("after " + std::to_string(totals.popups + totals.excluded) + " popups and " +
+    lines.push_back("run: " + std::to_string(totals.popups + totals.excluded) + " popups, " +
                     std::to_string(totals.blank) + " toolbar windows, " +
                     std::to_string(static_cast<int>((wt::NowMs() - startMs_) / 1000)) + " s");
     figures_.emplace_back(mark, lines);
@@ -520,9 +529,22 @@ void SoakRun::PrintFigures() const {
     std::printf("  pause-key storms: %zu; Apply storms: %d with %d Apply clicks\n", pauseStorms_.size(),
                 applyStormsRun_, applies_);
     std::printf("  processes left: %zu\n", processesLeft_.size());
+    // One block per program ("label: figures"), one line per mark.
+    std::vector<std::string> labels;
     for (const auto& [mark, lines] : figures_) {
-        std::printf("  at %s:\n", mark.c_str());
-        for (const std::string& line : lines) std::printf("    %s\n", line.c_str());
+        for (const std::string& line : lines) {
+            const std::string label = line.substr(0, line.find(": "));
+            if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+        }
+    }
+    for (const std::string& label : labels) {
+        std::printf("  %s\n", label.c_str());
+        for (const auto& [mark, lines] : figures_) {
+            for (const std::string& line : lines) {
+                if (line.rfind(label + ": ", 0) == 0)
+                    std::printf("    %-6s %s\n", mark.c_str(), line.substr(label.size() + 2).c_str());
+            }
+        }
     }
     std::fflush(stdout);
 }

@@ -64,6 +64,7 @@ class SoakRun {
     void CloseByRun(const std::vector<HWND>& frames);
     void Progress(int round);
 
+    std::string MarkAfter(int round) const;
     void Figures(const std::string& mark);
     void Shutdown();
     std::vector<std::string> ProcessesLeft() const;

@@ -5,7 +5,8 @@
 # figures are sampled at the marks it prints. Exits non-zero when a check fails.
 # Usage: bench/wine-soak/run.sh <windows-build-dir> [--work name] [SoakRun.exe arguments...]
 #   default: 2,000 popups from 4 browser windows (SoakRun.exe --popups N --windows N --per-page N
-#   --pause-storms N --apply-storms N --applies-per-storm N --churn-windows N); tests/wine/soak runs a short one.
+#   --pause-storms N --apply-storms N --applies-per-storm N --churn-windows N --marks N); tests/wine/soak runs
+#   a short one.
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:?usage: run.sh <windows-build-dir> [--work name] [arguments...]}" && pwd)"

@@ -5,4 +5,4 @@
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 exec bash "$root/bench/wine-soak/run.sh" "${1:?usage: run.sh <windows-build-dir>}" --work soak-suite \
-    --popups 100 --windows 2 --pause-storms 1 --apply-storms 1 --applies-per-storm 3 --churn-windows 2
+    --popups 100 --windows 2 --pause-storms 1 --apply-storms 1 --applies-per-storm 3 --churn-windows 2 --marks 2
