@@ -315,7 +315,7 @@ void SoakRun::AwaitKillerStarted(StormResult& storm) {
             return events_->Counts().lastStatus == wt::kStatusStarted &&
                    control_.LongProperty(L"CurrentStatus", 0) == wt::kStatusStarted;
         },
-        static_cast<DWORD>(4 * texts::kPauseMsValue));
+        static_cast<DWORD>(10 * texts::kPauseMsValue));
     // The frames open at the restart are known; give the next ticks their turn.
     wt::PumpFor(static_cast<DWORD>(2 * texts::kSpeedMsValue));
 }

@@ -40,8 +40,10 @@
 #       and the summary) and returns the program's exit code.
 #
 #   wine_unix_pid <text>
-#       Prints the Linux process id of a program of the current WINEPREFIX whose command line holds <text>
-#       (compared as plain text); returns non-zero when there is none.
+#       Prints the Linux process id of a program of the current WINEPREFIX whose program name (the first
+#       word of its command line: a Windows path for a Windows program) holds <text> (compared as plain
+#       text), so that a wrapper such as timeout that names the program among its arguments is passed
+#       over; returns non-zero when there is none.
 #
 #   wine_linux_figures <text>
 #       Prints the Linux figures of that program (wine_unix_pid): "VmRSS N kB, RssAnon N kB, threads N,
@@ -174,10 +176,14 @@ wine_gtest() {
 }
 
 wine_unix_pid() {
-    local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        grep -qaF "$1" "/proc/$pid/cmdline" 2>/dev/null || continue
-        grep -qaF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
+    local environ pid name
+    # The processes of this prefix first (one pass over every environment), then their program names.
+    for environ in $(grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        pid="${environ#/proc/}"
+        pid="${pid%/environ}"
+        name=""
+        IFS= read -r -d '' name <"/proc/$pid/cmdline" 2>/dev/null
+        [[ "$name" == *"$1"* ]] || continue
         echo "$pid"
         return 0
     done

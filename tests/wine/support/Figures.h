@@ -31,6 +31,6 @@ std::string FormatFigures(const WindowsFigures& figures);
 // figuresFile; returns the lines it wrote for this mark (without the "<name> " in front), or nothing after
 // timeoutMs (the program ran without the script). Messages of this thread keep running meanwhile.
 std::vector<std::string> MarkAndCollect(const std::string& name, const std::wstring& figuresFile,
-                                        DWORD timeoutMs = 8000);
+                                        DWORD timeoutMs = 20000);
 
 }  // namespace velmora::winetest
