@@ -3,6 +3,7 @@
 
 #include "config/ConfigRules.h"
 #include "config/ConfigTexts.h"
+#include "config/LogLines.h"
 #include "config/SettingsWindow.h"
 #include "shared/AutomationError.h"
 
@@ -10,9 +11,6 @@ namespace velmora::config {
 namespace {
 
 constexpr size_t kLogEntries = 25;
-// The longest address the browser takes; a longer line is no address, and list controls choke on
-// lines of many thousand characters.
-constexpr size_t kLongestLine = 2083;
 
 }  // namespace
 
@@ -27,7 +25,7 @@ void SettingsWindow::RefreshLog() {
     ports_.files.ReadLines(path, [&recent](const std::string& whole) {
         // A blank line names no window, and its empty "site" would exclude every address.
         if (whole.empty()) return;
-        const std::string line = whole.substr(0, kLongestLine);
+        const std::string line = whole.substr(0, kLongestLogLine);
         for (auto it = recent.begin(); it != recent.end(); ++it) {
             if (*it == line) {
                 recent.erase(it);

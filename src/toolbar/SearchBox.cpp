@@ -3,6 +3,7 @@
 #include "shared/Conversions.h"
 #include "shared/Registry.h"
 #include "shared/Schema.h"
+#include "shared/StoredList.h"
 #include "shared/Texts.h"
 #include "toolbar/ToolbarTexts.h"
 
@@ -11,9 +12,7 @@ namespace {
 
 const std::string kSearch(schema::kSearchKey);
 
-std::string HistoryName(int32_t i) {
-    return std::string(schema::kLastSearch) + std::to_string(i);
-}
+const ListLayout kHistoryList{kSearch, std::string(schema::kLastSearch), 0, {""}, 0};
 
 }  // namespace
 
@@ -65,9 +64,15 @@ void SearchBox::LoadSearchIndex() {
 
 void SearchBox::LoadSearchHistory() {
     Registry registry(store_);
+    historyIncomplete_ = true;  // until its end has been seen
     for (int32_t i = 0;; ++i) {
         SettingValue entry;
-        if (!registry.Read(schema::kStoreRoot, kSearch, HistoryName(i), entry)) break;
+        const StoreStatus status =
+            registry.ReadStatus(schema::kStoreRoot, kSearch, kHistoryList.ValueName(i, 0), entry);
+        if (status != StoreStatus::Done) {
+            historyIncomplete_ = status == StoreStatus::Failed;
+            break;
+        }
         view_.InsertHistory(view_.HistoryCount(), entry.Text());
     }
 }
@@ -113,13 +118,13 @@ void SearchBox::AddToHistory(const std::string& text) {
     view_.InsertHistory(0, text);
     while (view_.HistoryCount() > kHistorySize) view_.RemoveHistory(view_.HistoryCount() - 1);
 
+    // A history that could not be read whole is not written over the stored one, whose older entries
+    // this window never got.
+    if (historyIncomplete_) return;
+    std::vector<ListRow> rows;
+    for (int32_t i = 0; i < view_.HistoryCount(); ++i) rows.push_back({view_.HistoryItem(i)});
     Registry registry(store_);
-    for (int32_t i = 0; registry.Delete(schema::kStoreRoot, kSearch, HistoryName(i)); ++i) {
-    }
-    const int32_t count = view_.HistoryCount();
-    for (int32_t i = 0; i < count; ++i) {
-        registry.SaveText(schema::kStoreRoot, kSearch, HistoryName(i), view_.HistoryItem(i));
-    }
+    RewriteList(registry, kHistoryList, rows);
 }
 
 }  // namespace velmora::toolbar

@@ -39,6 +39,8 @@ class SearchBox {
     Navigate navigate_;
     std::vector<std::string> m_searchUrls{std::string()};
     std::vector<std::string> m_searchMenu;
+    // The stored history could not be read whole: this window does not write its own over it.
+    bool historyIncomplete_ = false;
 };
 
 }  // namespace velmora::toolbar

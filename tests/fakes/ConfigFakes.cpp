@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/LogLines.h"
 #include "shared/AutomationError.h"
 #include "shared/Schema.h"
 
@@ -110,6 +111,14 @@ void FakeEngine::Release(WindowHandle lngHwnd, int32_t, int32_t nType) {
 
 bool FakeTextFiles::ReadLines(const std::string& path, const std::function<void(const std::string&)>& line) {
     if (failOpen) return false;
+    if (auto it = bytes.find(path); it != bytes.end()) {
+        LineSplitter splitter(kLongestLogLine, line);
+        const std::string_view text = it->second;
+        const size_t step = pieceSize == 0 ? text.size() : pieceSize;
+        for (size_t at = 0; at < text.size(); at += step) splitter.Feed(text.substr(at, step));
+        splitter.Finish();
+        return true;
+    }
     for (const std::string& each : files[path]) line(each);
     return true;
 }

@@ -222,10 +222,14 @@ class FakeFileDialog : public FileDialog {
     std::optional<std::string> answer;  // nothing: cancelled
 };
 
+// Files given as lines, or as bytes that are cut into lines as the Windows reader cuts them, handed over
+// in pieces of pieceSize bytes (0: all at once).
 class FakeTextFiles : public TextFileReader {
   public:
     bool ReadLines(const std::string& path, const std::function<void(const std::string&)>& line) override;
     std::map<std::string, std::vector<std::string>> files;
+    std::map<std::string, std::string> bytes;
+    size_t pieceSize = 0;
     bool failOpen = false;
 };
 
