@@ -65,16 +65,18 @@ void SearchBox::LoadSearchIndex() {
 void SearchBox::LoadSearchHistory() {
     Registry registry(store_);
     historyIncomplete_ = true;  // until its end has been seen
-    for (int32_t i = 0;; ++i) {
+    // The history holds ten queries; what a damaged store has beyond them goes with the next search.
+    for (int32_t i = 0; i < kHistorySize; ++i) {
         SettingValue entry;
         const StoreStatus status =
             registry.ReadStatus(schema::kStoreRoot, kSearch, kHistoryList.ValueName(i, 0), entry);
         if (status != StoreStatus::Done) {
             historyIncomplete_ = status == StoreStatus::Failed;
-            break;
+            return;
         }
         view_.InsertHistory(view_.HistoryCount(), entry.Text());
     }
+    historyIncomplete_ = false;
 }
 
 void SearchBox::DoSearch(int16_t& iSrchIndex) {

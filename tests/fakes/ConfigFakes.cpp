@@ -10,9 +10,9 @@ namespace velmora::fakes {
 
 void FakeListBox::AddItem(const std::string& text, int32_t index) {
     if (index < 0 || index > Count()) {
-        items.push_back(text);
+        items.push_back(ControlText(text));
     } else {
-        items.insert(items.begin() + index, text);
+        items.insert(items.begin() + index, ControlText(text));
     }
 }
 
@@ -26,7 +26,7 @@ bool FakeListBox::Selected(int32_t index) const {
 }
 
 int32_t FakeListView::AddItem(const std::string& text) {
-    rows.push_back({text, "", "", false});
+    rows.push_back({ControlText(text), "", "", false});
     return Count() - 1;
 }
 
@@ -37,7 +37,7 @@ std::string FakeListView::SubItem(int32_t i, int32_t column) const {
 
 void FakeListView::SetSubItem(int32_t i, int32_t column, const std::string& text) {
     Row& row = rows.at(static_cast<size_t>(i));
-    (column == 1 ? row.sub1 : row.sub2) = text;
+    (column == 1 ? row.sub1 : row.sub2) = ControlText(text);
 }
 
 void FakeListView::RemoveItem(int32_t i) {

@@ -17,6 +17,11 @@ namespace velmora::fakes {
 
 using namespace velmora::config;
 
+// A control holds a text up to its first NUL, as the Windows controls do.
+inline std::string ControlText(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
+
 template <typename Base>
 class FakeControl : public Base {
   public:
@@ -45,7 +50,7 @@ class FakeOptionButton : public FakeControl<OptionButton> {
 class FakeTextBox : public FakeControl<TextBox> {
   public:
     std::string Text() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
+    void SetText(const std::string& t) override { text = ControlText(t); }
     void SetFocus() override { ++focused; }
     void Select(int32_t start, int32_t length) override { selection = {start, length}; }
     std::string text;
@@ -56,7 +61,7 @@ class FakeTextBox : public FakeControl<TextBox> {
 class FakeComboBox : public FakeControl<ComboBox> {
   public:
     std::string Text() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
+    void SetText(const std::string& t) override { text = ControlText(t); }
     std::string text;
 };
 
@@ -86,7 +91,9 @@ class FakeListView : public FakeControl<ListView> {
     int32_t Count() const override { return static_cast<int32_t>(rows.size()); }
     int32_t AddItem(const std::string& text) override;
     std::string Text(int32_t i) const override { return rows.at(static_cast<size_t>(i)).text; }
-    void SetText(int32_t i, const std::string& t) override { rows.at(static_cast<size_t>(i)).text = t; }
+    void SetText(int32_t i, const std::string& t) override {
+        rows.at(static_cast<size_t>(i)).text = ControlText(t);
+    }
     std::string SubItem(int32_t i, int32_t column) const override;
     void SetSubItem(int32_t i, int32_t column, const std::string& text) override;
     bool Checked(int32_t i) const override { return rows.at(static_cast<size_t>(i)).checked; }

@@ -83,6 +83,14 @@ TEST_F(LogTab, ALogWrittenWithBareCarriageReturnsShowsOneEntryPerLine) {
     EXPECT_EQ(f.controls.lstClosedWnd.items, (std::vector<std::string>{"http://a/", "http://b/"}));
 }
 
+TEST_F(LogTab, ALineCountsAsFarAsItsFirstNulAsTheListShowsIt) {
+    const std::string log("http://a/\0one\r\nhttp://a/\0two\r\n\0tail\r\nhttp://b/\r\n", 48);
+    f.files.bytes[f.engine.logFileName] = log;
+    f.Create();
+    // One entry per address shown, and no blank one.
+    EXPECT_EQ(f.controls.lstClosedWnd.items, (std::vector<std::string>{"http://b/", "http://a/"}));
+}
+
 TEST_F(LogTab, UnreadableLogLeavesAnEmptyListAndRefreshKeepsWorking) {
     f.files.failOpen = true;
     f.Create();

@@ -124,6 +124,20 @@ TEST_F(SearchBoxTest, HistoryIsLoadedUntilTheFirstMissingEntry) {
     EXPECT_EQ(fx.view.history, (Texts{"new", "old"}));
 }
 
+TEST_F(SearchBoxTest, AHistoryOfMoreThanTenEntriesLoadsTheTenNewestAndIsMendedByTheNextSearch) {
+    for (int i = 0; i < 12; ++i)
+        fx.SetText(kSearch, "LastSearch" + std::to_string(i), "q" + std::to_string(i));
+    fx.toolbar.StartUp();
+    ASSERT_EQ(fx.view.history.size(), 10u);
+    EXPECT_EQ(fx.view.history.front(), "q0");
+    EXPECT_EQ(fx.view.history.back(), "q9");
+    fx.AttachBrowser();
+    Enter("new");
+    EXPECT_EQ(fx.view.history.size(), 10u);
+    EXPECT_EQ(StoredHistory(), fx.view.history);
+    EXPECT_FALSE(fx.Text(kSearch, "LastSearch11").has_value());
+}
+
 TEST_F(SearchBoxTest, PickingAHistoryEntrySearchesAndLeavesTheHistory) {
     fx.SetText(kSearch, "LastSearch0", "new");
     fx.SetText(kSearch, "LastSearch1", "old");
