@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "config/LogLines.h"
 #include "fakes/ConfigFakes.h"
 #include "shared/StringUtil.h"
@@ -16,10 +17,6 @@
 namespace {
 
 using namespace velmora;
-
-void Check(bool holds) {
-    if (!holds) __builtin_trap();
-}
 
 std::vector<std::string> Refreshed(const std::string& log, size_t pieceSize) {
     fakes::ConfigFixture f;
@@ -39,8 +36,8 @@ std::vector<std::string> Refreshed(const std::string& log, size_t pieceSize) {
     std::vector<std::string> excluded;
     for (const std::string& site : f.controls.lstExclude.items) excluded.push_back(ToUpper(site));
     for (const std::string& site : excluded)
-        Check(!site.empty() && std::count(excluded.begin(), excluded.end(), site) == 1);
-    Check(excluded.size() <= f.controls.lstClosedWnd.items.size());
+        FUZZ_CHECK(!site.empty() && std::count(excluded.begin(), excluded.end(), site) == 1);
+    FUZZ_CHECK(excluded.size() <= f.controls.lstClosedWnd.items.size());
     return f.controls.lstClosedWnd.items;
 }
 
@@ -54,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto items = Refreshed(log, pieceSize);
     const size_t lineEnds =
         std::count(log.begin(), log.end(), '\r') + std::count(log.begin(), log.end(), '\n');
-    Check(items.size() <= 25);
-    Check(items.size() <= lineEnds + 1);
+    FUZZ_CHECK(items.size() <= 25);
+    FUZZ_CHECK(items.size() <= lineEnds + 1);
     for (const std::string& item : items) {
-        Check(!item.empty() && item.size() <= config::kLongestLogLine);
-        Check(item.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
-        Check(std::count(items.begin(), items.end(), item) == 1);
+        FUZZ_CHECK(!item.empty() && item.size() <= config::kLongestLogLine);
+        FUZZ_CHECK(item.find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
+        FUZZ_CHECK(std::count(items.begin(), items.end(), item) == 1);
     }
     // The pieces the file arrives in change nothing.
-    Check(Refreshed(log, 0) == items);
+    FUZZ_CHECK(Refreshed(log, 0) == items);
     return 0;
 }

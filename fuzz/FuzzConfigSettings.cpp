@@ -1,7 +1,7 @@
 // Fuzz target: the settings window's load of the store (first-run check, check boxes, speed and pause,
 // pause key, sound file, the start-up option, the three lists) from a store whose values (any type, any
 // bytes) the fuzzer chooses; then a save, a second load and a second save. What was saved must read back:
-// the second save writes exactly what the first wrote, and the lists read back as the window held them.
+// the lists as the window held them, and the second save writes the settings the first wrote.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "fakes/ConfigFakes.h"
 #include "shared/Schema.h"
 
@@ -36,10 +37,6 @@ std::vector<std::pair<std::string, std::string>> Slots() {
     return slots;
 }
 
-void Check(bool holds) {
-    if (!holds) __builtin_trap();
-}
-
 template <typename Step>
 void Run(Step step) {
     // The window's operations trap their own errors: anything escaping is a finding.
@@ -52,13 +49,12 @@ void Run(Step step) {
 
 using Contents = std::map<std::string, std::string, fakes::NoCaseLess>;
 
+// The keys a save writes whole. The banner and engine keys may hold values of a damaged row past the
+// list, which no reader reads and a later save may clear; their rows are compared as read back instead.
 std::vector<Contents> Keys(const fakes::MemoryRegistryStore& store) {
-    std::vector<Contents> keys;
-    for (std::string_view key :
-         {schema::kSettingsKey, schema::kExcludeKey, schema::kBannersKey, schema::kSearchKey})
-        keys.push_back(store.Contents(schema::kStoreRoot, std::string(key)));
-    keys.push_back(store.Contents(RootKey::CurrentUser, std::string(schema::kRunKey)));
-    return keys;
+    return {store.Contents(schema::kStoreRoot, std::string(schema::kSettingsKey)),
+            store.Contents(schema::kStoreRoot, std::string(schema::kExcludeKey)),
+            store.Contents(RootKey::CurrentUser, std::string(schema::kRunKey))};
 }
 
 }  // namespace
@@ -77,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Run([&] { f.Create(); });
     auto& c = f.controls;
-    Check(!f.window->Loading());
-    Check(c.chkBeep.value == 0 || c.chkBeep.value == 1);
-    Check(c.chkPlaySound.value == 0 || c.chkPlaySound.value == 1);
-    Check(!(c.chkBeep.value == 1 && c.chkPlaySound.value == 1));  // the two notices exclude each other
-    Check(c.optStartup.value + c.optLoadWithKiller.value + c.optLoadFromMenu.value <= 1);
+    FUZZ_CHECK(!f.window->Loading());
+    FUZZ_CHECK(c.chkBeep.value == 0 || c.chkBeep.value == 1);
+    FUZZ_CHECK(c.chkPlaySound.value == 0 || c.chkPlaySound.value == 1);
+    FUZZ_CHECK(!(c.chkBeep.value == 1 && c.chkPlaySound.value == 1));  // the two notices exclude each other
+    FUZZ_CHECK(c.optStartup.value + c.optLoadWithKiller.value + c.optLoadFromMenu.value <= 1);
 
     Run([&] { f.window->SaveAllSettings(); });
     const auto firstSave = Keys(f.store);
@@ -90,18 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto search = c.lvwSearchURLs.rows;
 
     Run([&] { f.window->LoadAllSettings(); });
-    Check(c.lstExclude.items == exclude);
-    Check(c.lvwBanners.rows.size() == banners.size() && c.lvwSearchURLs.rows.size() == search.size());
+    FUZZ_CHECK(c.lstExclude.items == exclude);
+    FUZZ_CHECK(c.lvwBanners.rows.size() == banners.size() && c.lvwSearchURLs.rows.size() == search.size());
     for (size_t i = 0; i < banners.size(); ++i) {
         const auto &was = banners[i], &now = c.lvwBanners.rows[i];
-        Check(was.text == now.text && was.sub1 == now.sub1 && was.sub2 == now.sub2 &&
-              was.checked == now.checked);
+        FUZZ_CHECK(was.text == now.text && was.sub1 == now.sub1 && was.sub2 == now.sub2 &&
+                   was.checked == now.checked);
     }
     for (size_t i = 0; i < search.size(); ++i) {
         const auto &was = search[i], &now = c.lvwSearchURLs.rows[i];
-        Check(was.text == now.text && was.sub1 == now.sub1 && was.checked == now.checked);
+        FUZZ_CHECK(was.text == now.text && was.sub1 == now.sub1 && was.checked == now.checked);
     }
     Run([&] { f.window->SaveAllSettings(); });
-    Check(Keys(f.store) == firstSave);
+    FUZZ_CHECK(Keys(f.store) == firstSave);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "fakes/ToolbarFakes.h"
 #include "shared/Conversions.h"
 #include "shared/Schema.h"
@@ -21,10 +22,6 @@ namespace {
 using namespace velmora;
 using toolbar::BannerSize;
 using toolbar::DomValue;
-
-void Check(bool holds) {
-    if (!holds) __builtin_trap();
-}
 
 DomValue Property(FuzzedDataProvider& input, const std::vector<BannerSize>& sizes, bool width) {
     const auto pickSize = [&]() -> int16_t {
@@ -82,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fx.state.m_stopAds = true;  // switched on from the menu, if the store had it off
     const auto& loaded = fx.toolbar.Banners().Sizes();
     const std::vector<BannerSize> sizes = loaded ? *loaded : std::vector<BannerSize>{};
-    Check(loaded.has_value() == (sizeCount >= 0));
-    if (loaded) Check(sizes.size() == static_cast<size_t>(std::max(sizeCount, 1)));
+    FUZZ_CHECK(loaded.has_value() == (sizeCount >= 0));
+    if (loaded) FUZZ_CHECK(sizes.size() == static_cast<size_t>(std::max(sizeCount, 1)));
 
     // Element counts cluster around the threshold.
     const int32_t n = input.ConsumeBool() ? input.ConsumeIntegralInRange<int32_t>(318, 334)
@@ -119,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool picture = tag == "TABLE" || tag == "IMG";
         const bool inlineFrame = tag == "IFRAME";
         const bool looked = loaded && (n <= 325 || i <= 251 || i >= n - 74) && (picture || inlineFrame);
-        Check(now.read == looked);
+        FUZZ_CHECK(now.read == looked);
         bool hidden = false;
         DomValue width = was.width;
         bool collapsed = false;
@@ -133,8 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
         }
-        Check(now.visibility == (hidden ? "hidden" : ""));
-        Check(now.widthSet == collapsed && (!collapsed || now.widthWritten == 0));
+        FUZZ_CHECK(now.visibility == (hidden ? "hidden" : ""));
+        FUZZ_CHECK(now.widthSet == collapsed && (!collapsed || now.widthWritten == 0));
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "fakes/ToolbarFakes.h"
 #include "shared/Schema.h"
 
@@ -39,10 +40,6 @@ std::vector<std::pair<std::string, std::string>> Slots() {
     return slots;
 }
 
-void Check(bool holds) {
-    if (!holds) __builtin_trap();
-}
-
 template <typename Step>
 void Run(Step step) {
     // The toolbar's handlers trap their own errors: anything escaping is a finding.
@@ -56,14 +53,14 @@ void Run(Step step) {
 // What the first toolbar's lists and current engine must satisfy after loading.
 void CheckLoaded(fakes::ToolbarFixture& fx) {
     const auto& sizes = fx.toolbar.Banners().Sizes();
-    Check(!sizes || (!sizes->empty() && sizes->size() <= kRows));
+    FUZZ_CHECK(!sizes || (!sizes->empty() && sizes->size() <= kRows));
     const auto& menu = fx.toolbar.SearchMenu();
     const auto& urls = fx.toolbar.Search().SearchUrls();
-    Check(!urls.empty() && urls.size() <= std::max<size_t>(1, menu.size()));
-    Check(menu.size() <= kRows);
-    Check(fx.view.history.size() <= 10);
+    FUZZ_CHECK(!urls.empty() && urls.size() <= std::max<size_t>(1, menu.size()));
+    FUZZ_CHECK(menu.size() <= kRows);
+    FUZZ_CHECK(fx.view.history.size() <= 10);
     const std::string& tip = fx.view.searchTooltip;
-    Check(tip == "Search the Web" || std::find(menu.begin(), menu.end(), tip) != menu.end());
+    FUZZ_CHECK(tip == "Search the Web" || std::find(menu.begin(), menu.end(), tip) != menu.end());
 }
 
 // After a search: where the browser went and what the history became.
@@ -71,16 +68,16 @@ void CheckSearch(fakes::ToolbarFixture& fx, int16_t position, const std::string&
                  size_t navigationsBefore) {
     const auto& urls = fx.toolbar.Search().SearchUrls();
     const bool inRange = position >= 1 && position <= static_cast<int32_t>(urls.size());
-    Check(fx.browser->navigations.size() == navigationsBefore + (inRange ? 1 : 0));
-    if (inRange) Check(fx.browser->navigations.back() == urls[position - 1] + query);
-    Check(fx.state.m_searchIndex == position);
+    FUZZ_CHECK(fx.browser->navigations.size() == navigationsBefore + (inRange ? 1 : 0));
+    if (inRange) FUZZ_CHECK(fx.browser->navigations.back() == urls[position - 1] + query);
+    FUZZ_CHECK(fx.state.m_searchIndex == position);
     const auto& history = fx.view.history;
-    Check(history.size() <= 10);
-    if (!query.empty()) Check(history.front() == query);
+    FUZZ_CHECK(history.size() <= 10);
+    if (!query.empty()) FUZZ_CHECK(history.front() == query);
     for (size_t i = 0; i < history.size(); ++i)
-        Check(std::count(history.begin(), history.end(), history[i]) == 1);
+        FUZZ_CHECK(std::count(history.begin(), history.end(), history[i]) == 1);
     for (int16_t marked : fx.toolbar.MarkedPositions(static_cast<int32_t>(fx.toolbar.SearchMenu().size())))
-        Check(marked >= 0 && marked < static_cast<int32_t>(fx.toolbar.SearchMenu().size()));
+        FUZZ_CHECK(marked >= 0 && marked < static_cast<int32_t>(fx.toolbar.SearchMenu().size()));
 }
 
 }  // namespace
@@ -135,9 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 second.store.SetRaw(schema::kStoreRoot, key, name, *value);
         }
         Run([&] { second.toolbar.StartUp(); });
-        Check(second.view.history == fx.view.history);
-        Check(second.state.m_searchIndex == picked);
-        Check(second.state.m_stopAds == fx.state.m_stopAds);
+        FUZZ_CHECK(second.view.history == fx.view.history);
+        FUZZ_CHECK(second.state.m_searchIndex == picked);
+        FUZZ_CHECK(second.state.m_stopAds == fx.state.m_stopAds);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "shared/Registry.h"
 #include "shared/Schema.h"
 #include "shared/StoredList.h"
+#include "shared/StringUtil.h"
 #include "shared/Texts.h"
 #include "toolbar/ToolbarTexts.h"
 
@@ -65,8 +66,9 @@ void SearchBox::LoadSearchIndex() {
 void SearchBox::LoadSearchHistory() {
     Registry registry(store_);
     historyIncomplete_ = true;  // until its end has been seen
-    // The history holds ten queries; what a damaged store has beyond them goes with the next search.
-    for (int32_t i = 0; i < kHistorySize; ++i) {
+    // The history holds ten distinct queries; a damaged store's repeats and entries beyond the tenth go
+    // with the next search, which rewrites it.
+    for (int32_t i = 0; view_.HistoryCount() < kHistorySize; ++i) {
         SettingValue entry;
         const StoreStatus status =
             registry.ReadStatus(schema::kStoreRoot, kSearch, kHistoryList.ValueName(i, 0), entry);
@@ -74,9 +76,19 @@ void SearchBox::LoadSearchHistory() {
             historyIncomplete_ = status == StoreStatus::Failed;
             return;
         }
-        view_.InsertHistory(view_.HistoryCount(), entry.Text());
+        const std::string text = entry.Text();
+        if (FindHistory(text) < 0) view_.InsertHistory(view_.HistoryCount(), text);
     }
     historyIncomplete_ = false;
+}
+
+int32_t SearchBox::FindHistory(const std::string& text) {
+    // Compared as the list holds it: up to a NUL, letter case counting.
+    const std::string_view shown = UpToNul(text);
+    for (int32_t i = 0; i < view_.HistoryCount(); ++i) {
+        if (view_.HistoryItem(i) == shown) return i;
+    }
+    return -1;
 }
 
 void SearchBox::DoSearch(int16_t& iSrchIndex) {

@@ -33,6 +33,9 @@ class SearchBox {
     const std::vector<std::string>& SearchUrls() const { return m_searchUrls; }
 
   private:
+    // The position of the text in the history, or -1.
+    int32_t FindHistory(const std::string& text);
+
     RegistryStore& store_;
     ToolbarView& view_;
     ModuleState& state_;

@@ -138,6 +138,18 @@ TEST_F(SearchBoxTest, AHistoryOfMoreThanTenEntriesLoadsTheTenNewestAndIsMendedBy
     EXPECT_FALSE(fx.Text(kSearch, "LastSearch11").has_value());
 }
 
+TEST_F(SearchBoxTest, AStoredHistoryWithRepeatsLoadsEachQueryOnce) {
+    const Texts stored = {"a", "b", "a", "A", std::string("b\0x", 3), "c"};
+    for (size_t i = 0; i < stored.size(); ++i)
+        fx.SetText(kSearch, "LastSearch" + std::to_string(i), stored[i]);
+    fx.toolbar.StartUp();
+    EXPECT_EQ(fx.view.history, (Texts{"a", "b", "A", "c"}));
+    fx.AttachBrowser();
+    Enter("b");
+    EXPECT_EQ(fx.view.history, (Texts{"b", "a", "A", "c"}));
+    EXPECT_EQ(StoredHistory(), fx.view.history);
+}
+
 TEST_F(SearchBoxTest, PickingAHistoryEntrySearchesAndLeavesTheHistory) {
     fx.SetText(kSearch, "LastSearch0", "new");
     fx.SetText(kSearch, "LastSearch1", "old");
