@@ -1,12 +1,15 @@
 // Fuzz target: the settings window's load of the store (first-run check, check boxes, speed and pause,
 // pause key, sound file, the start-up option, the three lists) from a store whose values (any type, any
-// bytes) the fuzzer chooses; then a save, a second load and a second save. What was saved must read back:
-// the lists as the window held them, and the second save writes the settings the first wrote.
+// bytes) the fuzzer chooses; then saves and loads in turn. What was saved reads back, and from the second
+// save on, loading and saving change nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "FuzzCheck.h"
@@ -48,13 +51,39 @@ void Run(Step step) {
 }
 
 using Contents = std::map<std::string, std::string, fakes::NoCaseLess>;
+constexpr size_t kKeyCount = 5;
 
-// The keys a save writes whole. The banner and engine keys may hold values of a damaged row past the
-// list, which no reader reads and a later save may clear; their rows are compared as read back instead.
-std::vector<Contents> Keys(const fakes::MemoryRegistryStore& store) {
+std::array<Contents, kKeyCount> Keys(const fakes::MemoryRegistryStore& store) {
     return {store.Contents(schema::kStoreRoot, std::string(schema::kSettingsKey)),
             store.Contents(schema::kStoreRoot, std::string(schema::kExcludeKey)),
-            store.Contents(RootKey::CurrentUser, std::string(schema::kRunKey))};
+            store.Contents(RootKey::CurrentUser, std::string(schema::kRunKey)),
+            store.Contents(schema::kStoreRoot, std::string(schema::kBannersKey)),
+            store.Contents(schema::kStoreRoot, std::string(schema::kSearchKey))};
+}
+
+// The lists as the window shows them.
+struct Lists {
+    std::vector<std::string> exclude;
+    std::vector<fakes::FakeListView::Row> banners, search;
+
+    static Lists Of(const fakes::FakeSettingsControls& c) {
+        return {c.lstExclude.items, c.lvwBanners.rows, c.lvwSearchURLs.rows};
+    }
+};
+
+bool SameRow(const fakes::FakeListView::Row& a, const fakes::FakeListView::Row& b) {
+    return a.text == b.text && a.sub1 == b.sub1 && a.sub2 == b.sub2 && a.checked == b.checked;
+}
+
+bool StartsWith(const std::vector<fakes::FakeListView::Row>& rows,
+                const std::vector<fakes::FakeListView::Row>& start) {
+    return rows.size() >= start.size() && std::equal(start.begin(), start.end(), rows.begin(), SameRow);
+}
+
+bool operator==(const Lists& a, const Lists& b) {
+    return a.exclude == b.exclude && a.banners.size() == b.banners.size() &&
+           a.search.size() == b.search.size() && StartsWith(a.banners, b.banners) &&
+           StartsWith(a.search, b.search);
 }
 
 }  // namespace
@@ -79,25 +108,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!(c.chkBeep.value == 1 && c.chkPlaySound.value == 1));  // the two notices exclude each other
     FUZZ_CHECK(c.optStartup.value + c.optLoadWithKiller.value + c.optLoadFromMenu.value <= 1);
 
-    Run([&] { f.window->SaveAllSettings(); });
-    const auto firstSave = Keys(f.store);
-    const auto exclude = c.lstExclude.items;
-    const auto banners = c.lvwBanners.rows;
-    const auto search = c.lvwSearchURLs.rows;
-
-    Run([&] { f.window->LoadAllSettings(); });
-    FUZZ_CHECK(c.lstExclude.items == exclude);
-    FUZZ_CHECK(c.lvwBanners.rows.size() == banners.size() && c.lvwSearchURLs.rows.size() == search.size());
-    for (size_t i = 0; i < banners.size(); ++i) {
-        const auto &was = banners[i], &now = c.lvwBanners.rows[i];
-        FUZZ_CHECK(was.text == now.text && was.sub1 == now.sub1 && was.sub2 == now.sub2 &&
-                   was.checked == now.checked);
+    // What was saved reads back, and load and save settle. A row past a damaged one (without "Use") is
+    // not shown; a save that completes the damaged row brings the rows past it into the list (they are
+    // kept, not lost), so each round may show more rows after the saved ones, until nothing changes.
+    std::optional<std::array<Contents, kKeyCount>> settingsSaved;
+    Lists before = Lists::Of(c);
+    bool settled = false;
+    for (int round = 0; round < 12 && !settled; ++round) {
+        Run([&] { f.window->SaveAllSettings(); });
+        const auto saved = Keys(f.store);
+        Run([&] { f.window->LoadAllSettings(); });
+        const Lists after = Lists::Of(c);
+        FUZZ_CHECK(after.exclude == before.exclude);
+        FUZZ_CHECK(StartsWith(after.banners, before.banners) && StartsWith(after.search, before.search));
+        if (settingsSaved) {
+            for (size_t k = 0; k < 3; ++k)
+                FUZZ_CHECK(saved[k] == (*settingsSaved)[k]);  // settings, sites, Run
+            settled = saved == *settingsSaved && after == before;
+        }
+        settingsSaved = saved;
+        before = after;
     }
-    for (size_t i = 0; i < search.size(); ++i) {
-        const auto &was = search[i], &now = c.lvwSearchURLs.rows[i];
-        FUZZ_CHECK(was.text == now.text && was.sub1 == now.sub1 && was.checked == now.checked);
-    }
-    Run([&] { f.window->SaveAllSettings(); });
-    FUZZ_CHECK(Keys(f.store) == firstSave);
+    FUZZ_CHECK(settled);
     return 0;
 }

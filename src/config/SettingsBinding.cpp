@@ -6,6 +6,7 @@
 #include "shared/Conversions.h"
 #include "shared/Schema.h"
 #include "shared/StoredList.h"
+#include "shared/StringUtil.h"
 #include "shared/Texts.h"
 
 namespace velmora::config {
@@ -105,7 +106,10 @@ void SettingsWindow::LoadAllSettings() {
                                ? value.Text()
                                : std::string(schema::kDefaultPauseKey));
     value = SettingValue();
-    m_sSoundFile = ReadSetting(registry, std::string(schema::kSoundFile), value) ? value.Text() : "";
+    // A path ends at its first NUL, for the sound call as for every text control.
+    m_sSoundFile = ReadSetting(registry, std::string(schema::kSoundFile), value)
+                       ? std::string(UpToNul(value.Text()))
+                       : "";
     chkPlaySound_Click();
     m_bLoading = false;
 }
