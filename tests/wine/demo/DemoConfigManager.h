@@ -5,6 +5,8 @@
 
 #include <wrl/client.h>
 
+#include "Automation.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ class ConfigManagerView {
   public:
     // Waits for the configuration manager the engine started; false when none came.
     bool Attach(DWORD timeoutMs);
+    // Whether the tray icon is in the notification area, and its tip.
+    bool IconAdded();
+    std::string ToolTip();
     // Whether the tray icon is playing its animation, waited for up to timeoutMs.
     bool WaitAnimating(DWORD timeoutMs);
     // Presses "&Refresh List" and reads the "Log " tab's list.
@@ -21,6 +26,9 @@ class ConfigManagerView {
     void Detach();
 
   private:
+    // A property of the tray icon's object; false when it cannot be read.
+    bool IconProperty(const wchar_t* name, winetest::Variant& value);
+
     Microsoft::WRL::ComPtr<IDispatch> config_;
     HWND window_ = nullptr;
 };
