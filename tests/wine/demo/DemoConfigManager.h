@@ -1,5 +1,5 @@
 #pragma once
-// The configuration manager as the demonstration shows it: started hidden by the engine in the mode
+// The configuration manager as the story shows it: started hidden by the engine in the mode
 // "RunOnly", animating its tray icon on every closed popup, listing the closed addresses on its "Log " tab.
 #include "shared/win32/WinInclude.h"
 
