@@ -41,9 +41,8 @@ ProcessWatcher::ProcessWatcher(WatcherPorts ports, KilledHandler onKilled)
 
 std::unique_ptr<DistinctLongList> ProcessWatcher::GetRunningBrowserList() {
     auto list = std::make_unique<DistinctLongList>();
-    bool ok = RunTrapped(ports_.box, texts::kTitleBrowserList, [&] {
-        CollectBrowserFrames(ports_.windows, *list);
-    });
+    bool ok = RunTrapped(ports_.box, texts::kTitleBrowserList,
+                         [&] { CollectBrowserFrames(ports_.windows, *list); });
     if (!ok) return nullptr;
     return list;
 }

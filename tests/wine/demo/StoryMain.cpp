@@ -40,7 +40,8 @@ bool Running(const wchar_t* exe) {
 
 bool Contains(const std::string& text, const char* part) {
     std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower.find(part) != std::string::npos;
 }
 
@@ -104,7 +105,8 @@ void Story::ExcludeASite() {
 }
 
 bool Story::OpenMainWindow() {
-    Expect(!Running(kEngineExe) && !Running(kManagerExe), "the engine or the configuration manager already runs");
+    Expect(!Running(kEngineExe) && !Running(kManagerExe),
+           "the engine or the configuration manager already runs");
     firstWindowAt_ = Elapsed();
     main_ = browser::OpenBrowser(host_, story::kHomePage);
     if (main_ == nullptr) {
@@ -124,7 +126,8 @@ bool Story::OpenMainWindow() {
 
 HWND Story::OpenPopup(const wchar_t* url, const char* label) {
     const HWND popup = browser::OpenBrowserOnThread(host_, url);
-    Print("popup    %s 0x%08lX opened on its own thread: %s", label, HandleNumber(popup), Narrow(url).c_str());
+    Print("popup    %s 0x%08lX opened on its own thread: %s", label, HandleNumber(popup),
+          Narrow(url).c_str());
     return popup;
 }
 
@@ -208,12 +211,15 @@ void Story::CloseWindow(HWND frame, const char* label) {
     Expect(WaitClosed(frame, kStepTimeoutMs), "a browser window did not close");
 }
 
-// One window after the other, as a user closes them; the main window last.
+// The excluded popup first; then the last two windows together, as when the browser is closed with all
+// its windows: each toolbar lets the engine go while the other window is still open.
 void Story::CloseEverything() {
     manager_.Detach();
-    CloseWindow(during_, "offer left open during the pause");
     CloseWindow(excluded_, "popup of the excluded site");
-    CloseWindow(main_ != nullptr ? main_->Frame() : nullptr, "main window, the last browser window");
+    Print("user     closes the main window and the offer left open during the pause, together");
+    for (HWND frame : {during_, main_ != nullptr ? main_->Frame() : nullptr}) {
+        if (frame != nullptr && IsWindow(frame)) PostMessageW(frame, WM_CLOSE, 0, 0);
+    }
     Expect(browser::CloseAllBrowsers(kStepTimeoutMs), "a browser thread did not end");
     const bool engineEnded = PumpBrowserUntil([] { return !Running(kEngineExe); }, kStepTimeoutMs);
     const bool managerEnded = PumpBrowserUntil([] { return !Running(kManagerExe); }, kStepTimeoutMs);
@@ -233,9 +239,10 @@ int Story::Run() {
     PauseKey();
     CloseEverything();
     if (firstClosedAt_ >= 0) {
-        Print("figure   first browser window to first popup closed: %.0f ms (engine and configuration "
-              "manager cold)",
-              firstClosedAt_ - firstWindowAt_);
+        Print(
+            "figure   first browser window to first popup closed: %.0f ms (engine and configuration "
+            "manager cold)",
+            firstClosedAt_ - firstWindowAt_);
     }
     Print("done: %s", failures_ == 0 ? "everything went as expected" : "something did not go as expected");
     return failures_ == 0 ? 0 : 1;
