@@ -11,6 +11,10 @@ namespace velmora::engine {
 namespace {
 
 constexpr int32_t kHideConfigManager = 2;  // the configuration manager's FormHide
+// After a browser release that was not the last, the frames are counted again every second for a few
+// seconds: a closing browser window is gone by then, a window the user keeps open decides on its own.
+constexpr int32_t kRecountDelayMs = 1000;
+constexpr int32_t kRecounts = 10;
 
 }  // namespace
 
@@ -52,11 +56,43 @@ void PopupController::Release(int32_t /*lngHwnd*/, int32_t /*lngObjectPtr*/, int
         if (nType == kConfigManagerClient) engine_.configStatus = false;
         --engine_.refCount;
     }
+    const int32_t decided = engine_.configStatus ? 1 : 0;
+    DecideOnCount(nType);
+    if (nType == kBrowserClient && engine_.refCount > decided) ScheduleRecount();
+}
+
+void PopupController::DecideOnCount(int32_t nType) {
     if (engine_.refCount == 1 && engine_.configStatus) {
         LeaveOnlyConfigManager();
     } else if (engine_.refCount == 0) {
         EndEngine(nType);
     }
+}
+
+void PopupController::ScheduleRecount() {
+    if (!engine_.sharedKiller) return;
+    if (!engine_.recountTimer) {
+        engine_.recountTimer = engine_.ports.timers.CreateTimer();
+        Engine* engine = &engine_;
+        engine_.recountTimer->SetFiredHandler([engine](int32_t) {
+            if (--engine->recountsLeft <= 0) engine->recountTimer->StopTimer();
+            PopupController(*engine).RecountAfterBrowserRelease();
+        });
+    }
+    // A later release starts the wait again: the frames closing with it need their moment too.
+    engine_.recountsLeft = kRecounts;
+    engine_.recountTimer->StopTimer();
+    engine_.recountTimer->SetInterval(kRecountDelayMs);
+    engine_.recountTimer->StartTimer(engine_.hiddenWindowHandle);
+}
+
+void PopupController::RecountAfterBrowserRelease() {
+    const int32_t manager = engine_.configStatus ? 1 : 0;
+    if (!engine_.sharedKiller || CountBrowserClients() > manager) return;
+    if (engine_.recountTimer) engine_.recountTimer->StopTimer();
+    if (engine_.refCount <= manager) return;  // a release since has decided already
+    engine_.refCount = manager;
+    DecideOnCount(kBrowserClient);
 }
 
 void PopupController::LeaveOnlyConfigManager() {
@@ -71,6 +107,7 @@ void PopupController::EndEngine(int32_t nType) {
     // Without a killer nothing was started, so there is nothing to save or end.
     if (!engine_.sharedKiller) return;
     if (nType == kBrowserClient) SaveStopPopSetting();
+    if (engine_.recountTimer) engine_.recountTimer->StopTimer();
     engine_.sharedKiller->StopKiller();
     engine_.hiddenWindowHandle = 0;
     engine_.sharedKiller.reset();
@@ -84,13 +121,13 @@ void PopupController::SetPauseKey() {
 }
 
 int32_t PopupController::CountBrowserClients() {
-    int32_t count = 0;
+    DistinctLongList frames;
     try {
-        WalkBrowserFrames(engine_.ports.windows, [&](WindowHandle) { ++count; });
+        CollectBrowserFrames(engine_.ports.windows, frames);
     } catch (...) {
         // The count reached so far is used.
     }
-    return count + (engine_.configStatus ? 1 : 0);
+    return frames.Count() + (engine_.configStatus ? 1 : 0);
 }
 
 bool PopupController::ReadStopPopSetting() {

@@ -20,12 +20,19 @@ class PopupController {
     void SetPauseKey();
 
     int32_t CountBrowserClients();
+    // Browser windows that close together each see the others still open when their toolbars release,
+    // so none of those releases is the last one. Once the frames are gone, this does what the last
+    // release would have done; while a browser frame is still open it does nothing (a recount timer
+    // calls it every second for a few seconds after such a release).
+    void RecountAfterBrowserRelease();
     bool ReadStopPopSetting();
     void SaveStopPopSetting();
     std::string ReadStartupMode();
 
   private:
     void CreateSharedKiller(int32_t nType);
+    void DecideOnCount(int32_t nType);
+    void ScheduleRecount();
     void LeaveOnlyConfigManager();
     void EndEngine(int32_t nType);
 

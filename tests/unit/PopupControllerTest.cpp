@@ -210,6 +210,45 @@ TEST_F(PopupControllerTest, AToolbarConnectingInsideTheFinalReleaseIsHarmless) {
     EXPECT_EQ(fx.process.ended, 1);
 }
 
+// Two browser windows closed together: each toolbar releases while the other frame is still open, so
+// neither release is the last. Once the frames are gone the engine does what the last release does; a
+// window still open keeps everything running.
+TEST_F(PopupControllerTest, WindowsClosedTogetherEndTheEngineOnceTheirFramesAreGone) {
+    for (bool oneStaysOpen : {false, true}) {
+        SCOPED_TRACE(oneStaysOpen ? "a third window stays open" : "both windows close");
+        EngineFixture local;
+        auto connect = [&](int32_t type) {
+            return PopupController(local.engine).PopupInstance(kToolbarWindow, 0, type);
+        };
+        auto disconnect = [&](int32_t type) {
+            PopupController(local.engine).Release(kToolbarWindow, 0, type);
+        };
+        const WindowHandle first = local.desktop.Open("IEFrame", "First");
+        const WindowHandle second = local.desktop.Open("IEFrame", "Second");
+        if (oneStaysOpen) local.desktop.Open("IEFrame", "Third");
+        connect(1);
+        connect(1);
+        connect(2);  // the manager the engine started in "RunOnly"
+        local.configManager.onReleaseConfig = [&] { disconnect(2); };
+        disconnect(1);
+        disconnect(1);
+        EXPECT_EQ(local.process.ended, 0);
+        auto* recount = static_cast<fakes::ManualTimer*>(local.engine.recountTimer.get());
+        ASSERT_NE(recount, nullptr);
+        recount->Fire();  // too early: the frames are still there
+        EXPECT_EQ(local.process.ended, 0);
+        local.desktop.Close(first);
+        local.desktop.Close(second);
+        recount->Fire();
+        EXPECT_EQ(local.process.ended, oneStaysOpen ? 0 : 1);
+        EXPECT_EQ(local.configManager.calls.back() == "ReleaseConfig", !oneStaysOpen);
+        // A window the user keeps open does not keep the recount running for ever.
+        for (int i = 0; i < 20 && recount->Running(); ++i) recount->Fire();
+        EXPECT_FALSE(recount->Running());
+        EXPECT_EQ(local.process.ended, oneStaysOpen ? 0 : 1);
+    }
+}
+
 TEST_F(PopupControllerTest, SetPauseKeyReadsTheSettingOrShift) {
     controller.SetPauseKey();
     EXPECT_EQ(fx.engine.pauseKeyText, "Shift");
