@@ -40,8 +40,20 @@
 #       and the summary) and returns the program's exit code.
 #
 #   wine_unix_pid <text>
-#       Prints the Linux process id of a program of the current WINEPREFIX whose command line holds <text>
-#       (compared as plain text); returns non-zero when there is none.
+#       Prints the Linux process id of a program of the current WINEPREFIX whose program name (the first
+#       word of its command line: a Windows path for a Windows program) holds <text> (compared as plain
+#       text), so that a wrapper such as timeout that names the program among its arguments is passed
+#       over; returns non-zero when there is none.
+#
+#   wine_linux_figures <text>
+#       Prints the Linux figures of that program (wine_unix_pid): "VmRSS N kB, RssAnon N kB, threads N,
+#       fds N"; "not running" (and non-zero) when there is none. Wine gives no handle counts of another
+#       process: these are what can be read of it.
+#
+#   wine_sample_at_marks <output-file> <pid> <figures-file> <label>=<text>...
+#       While the process <pid> runs, watches <output-file> for new lines "mark: <name>" and for each
+#       appends "<name> <label>: <figures>" for every program, then "<name> done", to <figures-file> (the
+#       program waits for that line: tests/wine/support/Figures.h, MarkAndCollect).
 #
 # WINE64 and WINESERVER may be set to other binaries; the defaults are Debian's wine64 paths.
 
@@ -164,12 +176,43 @@ wine_gtest() {
 }
 
 wine_unix_pid() {
-    local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        grep -qaF "$1" "/proc/$pid/cmdline" 2>/dev/null || continue
-        grep -qaF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
+    local environ pid name
+    # The processes of this prefix first (one pass over every environment), then their program names.
+    for environ in $(grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        pid="${environ#/proc/}"
+        pid="${pid%/environ}"
+        name=""
+        IFS= read -r -d '' name <"/proc/$pid/cmdline" 2>/dev/null
+        [[ "$name" == *"$1"* ]] || continue
         echo "$pid"
         return 0
     done
     return 1
+}
+
+wine_linux_figures() {
+    local pid
+    pid=$(wine_unix_pid "$1") || { echo "not running"; return 1; }
+    local status="/proc/$pid/status"
+    printf 'VmRSS %s kB, RssAnon %s kB, threads %s, fds %s\n' \
+        "$(awk '$1 == "VmRSS:" { print $2 }' "$status" 2>/dev/null)" \
+        "$(awk '$1 == "RssAnon:" { print $2 }' "$status" 2>/dev/null)" \
+        "$(ls "/proc/$pid/task" 2>/dev/null | wc -l)" "$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)"
+}
+
+wine_sample_at_marks() {
+    local output="$1" pid="$2" figures="$3" seen=0 marks name program
+    shift 3
+    while kill -0 "$pid" 2>/dev/null; do
+        marks=$(tr -d '\r' <"$output" 2>/dev/null | grep -c '^mark:')
+        while (( seen < marks )); do
+            seen=$((seen + 1))
+            name=$(tr -d '\r' <"$output" | grep '^mark:' | sed -n "${seen}p" | sed 's/^mark: *//')
+            for program in "$@"; do
+                echo "$name ${program%%=*}: $(wine_linux_figures "${program#*=}")" >>"$figures"
+            done
+            echo "$name done" >>"$figures"
+        done
+        sleep 0.2
+    done
 }

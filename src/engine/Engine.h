@@ -27,11 +27,10 @@ struct Engine {
     WindowHandle hiddenWindowHandle = 0;
     int32_t refCount = 0;
     bool configStatus = false;
-    // Runs for a few seconds after a browser release that left other frames open (see PopupController).
-    std::unique_ptr<Timer> recountTimer;
-    int32_t recountsLeft = 0;
     std::string startMode;
     std::string pauseKeyText;
+    // Runs the recount after browser releases that did not end anything (PopupController).
+    std::unique_ptr<Timer> recountTimer;
 };
 
 // The pause key setting, or its fallback when missing.

@@ -11,10 +11,8 @@ namespace velmora::engine {
 namespace {
 
 constexpr int32_t kHideConfigManager = 2;  // the configuration manager's FormHide
-// After a browser release that was not the last, the frames are counted again every second for a few
-// seconds: a closing browser window is gone by then, a window the user keeps open decides on its own.
+// Long enough for the frames whose toolbars released to be gone.
 constexpr int32_t kRecountDelayMs = 1000;
-constexpr int32_t kRecounts = 10;
 
 }  // namespace
 
@@ -56,42 +54,51 @@ void PopupController::Release(int32_t /*lngHwnd*/, int32_t /*lngObjectPtr*/, int
         if (nType == kConfigManagerClient) engine_.configStatus = false;
         --engine_.refCount;
     }
-    const int32_t decided = engine_.configStatus ? 1 : 0;
-    DecideOnCount(nType);
-    if (nType == kBrowserClient && engine_.refCount > decided) ScheduleRecount();
+    if (DecideOnCount(nType)) return;
+    if (nType == kBrowserClient) ScheduleRecount();
 }
 
-void PopupController::DecideOnCount(int32_t nType) {
+bool PopupController::DecideOnCount(int32_t nType) {
     if (engine_.refCount == 1 && engine_.configStatus) {
+        engine_.recountTimer.reset();  // done: a recount must not do it again
         LeaveOnlyConfigManager();
-    } else if (engine_.refCount == 0) {
-        EndEngine(nType);
+        return true;
     }
+    if (engine_.refCount == 0) {
+        engine_.recountTimer.reset();
+        EndEngine(nType);
+        return true;
+    }
+    return false;
 }
 
 void PopupController::ScheduleRecount() {
-    if (!engine_.sharedKiller) return;
-    if (!engine_.recountTimer) {
-        engine_.recountTimer = engine_.ports.timers.CreateTimer();
-        Engine* engine = &engine_;
-        engine_.recountTimer->SetFiredHandler([engine](int32_t) {
-            if (--engine->recountsLeft <= 0) engine->recountTimer->StopTimer();
-            PopupController(*engine).RecountAfterBrowserRelease();
-        });
+    if (!engine_.sharedKiller || engine_.hiddenWindowHandle == 0) return;
+    try {
+        if (!engine_.recountTimer) {
+            engine_.recountTimer = engine_.ports.timers.CreateTimer();
+            if (!engine_.recountTimer) return;
+            Engine* engine = &engine_;
+            engine_.recountTimer->SetFiredHandler(
+                [engine](int32_t) { PopupController(*engine).RecountAfterBrowserRelease(); });
+            engine_.recountTimer->SetInterval(kRecountDelayMs);
+        }
+        // Each release puts the recount off: it runs once the releases are over.
+        engine_.recountTimer->StopTimer();
+        engine_.recountTimer->StartTimer(engine_.hiddenWindowHandle);
+    } catch (...) {
+        // Without its timer the release is as it always was: the recount is a second look, not a step.
+        engine_.recountTimer.reset();
     }
-    // A later release starts the wait again: the frames closing with it need their moment too.
-    engine_.recountsLeft = kRecounts;
-    engine_.recountTimer->StopTimer();
-    engine_.recountTimer->SetInterval(kRecountDelayMs);
-    engine_.recountTimer->StartTimer(engine_.hiddenWindowHandle);
 }
 
 void PopupController::RecountAfterBrowserRelease() {
-    const int32_t manager = engine_.configStatus ? 1 : 0;
-    if (!engine_.sharedKiller || CountBrowserClients() > manager) return;
-    if (engine_.recountTimer) engine_.recountTimer->StopTimer();
-    if (engine_.refCount <= manager) return;  // a release since has decided already
-    engine_.refCount = manager;
+    engine_.recountTimer.reset();  // this runs inside its handler, which touches nothing after the call
+    if (!engine_.sharedKiller) return;
+    const int32_t clients = CountBrowserClients();
+    const int32_t browsers = clients - (engine_.configStatus ? 1 : 0);
+    if (browsers > 0 || clients == engine_.refCount) return;
+    engine_.refCount = clients;
     DecideOnCount(kBrowserClient);
 }
 
@@ -107,7 +114,6 @@ void PopupController::EndEngine(int32_t nType) {
     // Without a killer nothing was started, so there is nothing to save or end.
     if (!engine_.sharedKiller) return;
     if (nType == kBrowserClient) SaveStopPopSetting();
-    if (engine_.recountTimer) engine_.recountTimer->StopTimer();
     engine_.sharedKiller->StopKiller();
     engine_.hiddenWindowHandle = 0;
     engine_.sharedKiller.reset();

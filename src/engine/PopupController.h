@@ -21,9 +21,9 @@ class PopupController {
 
     int32_t CountBrowserClients();
     // Browser windows that close together each see the others still open when their toolbars release,
-    // so none of those releases is the last one. Once the frames are gone, this does what the last
-    // release would have done; while a browser frame is still open it does nothing (a recount timer
-    // calls it every second for a few seconds after such a release).
+    // so that none of those releases counts as the last. A while after a browser release that ended
+    // nothing, the frames are counted again; when none is open any more, this does what the last release
+    // would have done. While a frame is open it changes nothing.
     void RecountAfterBrowserRelease();
     bool ReadStopPopSetting();
     void SaveStopPopSetting();
@@ -31,7 +31,8 @@ class PopupController {
 
   private:
     void CreateSharedKiller(int32_t nType);
-    void DecideOnCount(int32_t nType);
+    // The configuration manager alone left, or nobody: true when the count called for either.
+    bool DecideOnCount(int32_t nType);
     void ScheduleRecount();
     void LeaveOnlyConfigManager();
     void EndEngine(int32_t nType);

@@ -173,6 +173,70 @@ TEST_F(PopupControllerTest, LastToolbarInRunOnlySavesStopsAndClosesTheManagerWho
     (void)frame;
 }
 
+// Two browser windows closing at once: each toolbar releases while the other frame is still open, so
+// neither release is the last. Once both frames are gone, the recount does what the last release does.
+TEST_F(PopupControllerTest, BrowsersClosingTogetherStillTakeTheManagerAndTheEngineWithThem) {
+    fx.SetSetting("chkStopPop", "True");
+    const WindowHandle first = fx.desktop.Open("IEFrame", "First");
+    const WindowHandle second = fx.desktop.Open("IEFrame", "Second");
+    auto killer = Connect(1);
+    Connect(1);
+    Connect(2);
+    fx.configManager.onReleaseConfig = [&] { Disconnect(2); };
+    Disconnect(1);
+    Disconnect(1);
+    EXPECT_EQ(controller.RefCount(), 2);
+    EXPECT_EQ(fx.process.ended, 0);
+    fx.desktop.Close(first);
+    fx.desktop.Close(second);
+    ASSERT_FALSE(fx.timers.live.empty());
+    fakes::ManualTimer* recount = fx.timers.live.back();
+    EXPECT_TRUE(recount->Running());
+    EXPECT_EQ(recount->Owner(), fx.engine.hiddenWindowHandle);
+    recount->Fire();
+    EXPECT_EQ(StopPop(), "True");
+    EXPECT_EQ(fx.configManager.calls, (std::vector<std::string>{"ConfigInstance 2", "ReleaseConfig"}));
+    EXPECT_EQ(fx.process.ended, 1);
+    EXPECT_EQ(killer->CurrentStatus(), S::Stopped);
+}
+
+TEST_F(PopupControllerTest, ARecountWhileABrowserIsStillOpenChangesNothing) {
+    fx.SetSetting("chkStopPop", "True");
+    const WindowHandle closing = fx.desktop.Open("IEFrame", "Closing");
+    fx.desktop.Open("IEFrame", "Staying");
+    auto killer = Connect(1);
+    Connect(1);
+    Connect(2);
+    Disconnect(1);
+    fx.desktop.Close(closing);
+    fx.timers.live.back()->Fire();
+    EXPECT_EQ(controller.RefCount(), 2);
+    EXPECT_EQ(killer->CurrentStatus(), S::Started);
+    EXPECT_EQ(fx.configManager.calls, std::vector<std::string>{"ConfigInstance 2"});
+    EXPECT_EQ(fx.process.ended, 0);
+}
+
+// In "Manual" mode the engine stays with the manager after the last browser; a recount pending from an
+// earlier release must not stop the killer a second time and save it as off.
+TEST_F(PopupControllerTest, TheLastReleaseCancelsAPendingRecount) {
+    fx.SetSetting("chkStopPop", "True");
+    fx.SetSetting("Startup", "Manual");
+    const WindowHandle first = fx.desktop.Open("IEFrame", "First");
+    const WindowHandle second = fx.desktop.Open("IEFrame", "Second");
+    auto killer = Connect(1);
+    Connect(2);
+    Disconnect(1);  // both frames open: a recount is pending
+    fx.desktop.Close(first);
+    Disconnect(1);  // the last one: the killer stops and is saved as on
+    fx.desktop.Close(second);
+    EXPECT_EQ(StopPop(), "True");
+    EXPECT_EQ(killer->CurrentStatus(), S::Stopped);
+    for (fakes::ManualTimer* timer : fx.timers.live) timer->Fire();
+    EXPECT_EQ(StopPop(), "True");
+    EXPECT_EQ(controller.RefCount(), 1);
+    EXPECT_EQ(fx.process.ended, 0);
+}
+
 TEST_F(PopupControllerTest, LastToolbarWithoutAManagerSavesAStoppedKillerAndEndsTheEngine) {
     WindowHandle frame = fx.desktop.Open("IEFrame", "Main");
     auto killer = Connect(1);
@@ -208,45 +272,6 @@ TEST_F(PopupControllerTest, AToolbarConnectingInsideTheFinalReleaseIsHarmless) {
     fx.pump.Post([&] { lateKiller = Connect(1); });
     Disconnect(1);
     EXPECT_EQ(fx.process.ended, 1);
-}
-
-// Two browser windows closed together: each toolbar releases while the other frame is still open, so
-// neither release is the last. Once the frames are gone the engine does what the last release does; a
-// window still open keeps everything running.
-TEST_F(PopupControllerTest, WindowsClosedTogetherEndTheEngineOnceTheirFramesAreGone) {
-    for (bool oneStaysOpen : {false, true}) {
-        SCOPED_TRACE(oneStaysOpen ? "a third window stays open" : "both windows close");
-        EngineFixture local;
-        auto connect = [&](int32_t type) {
-            return PopupController(local.engine).PopupInstance(kToolbarWindow, 0, type);
-        };
-        auto disconnect = [&](int32_t type) {
-            PopupController(local.engine).Release(kToolbarWindow, 0, type);
-        };
-        const WindowHandle first = local.desktop.Open("IEFrame", "First");
-        const WindowHandle second = local.desktop.Open("IEFrame", "Second");
-        if (oneStaysOpen) local.desktop.Open("IEFrame", "Third");
-        connect(1);
-        connect(1);
-        connect(2);  // the manager the engine started in "RunOnly"
-        local.configManager.onReleaseConfig = [&] { disconnect(2); };
-        disconnect(1);
-        disconnect(1);
-        EXPECT_EQ(local.process.ended, 0);
-        auto* recount = static_cast<fakes::ManualTimer*>(local.engine.recountTimer.get());
-        ASSERT_NE(recount, nullptr);
-        recount->Fire();  // too early: the frames are still there
-        EXPECT_EQ(local.process.ended, 0);
-        local.desktop.Close(first);
-        local.desktop.Close(second);
-        recount->Fire();
-        EXPECT_EQ(local.process.ended, oneStaysOpen ? 0 : 1);
-        EXPECT_EQ(local.configManager.calls.back() == "ReleaseConfig", !oneStaysOpen);
-        // A window the user keeps open does not keep the recount running for ever.
-        for (int i = 0; i < 20 && recount->Running(); ++i) recount->Fire();
-        EXPECT_FALSE(recount->Running());
-        EXPECT_EQ(local.process.ended, oneStaysOpen ? 0 : 1);
-    }
 }
 
 TEST_F(PopupControllerTest, SetPauseKeyReadsTheSettingOrShift) {

@@ -50,6 +50,29 @@ TEST_F(Win32WindowSystemTest, WalkFindsHiddenTopLevelWindowsByTheirThirtyTwoBitH
     EXPECT_EQ(windows_.Caption(FromHwnd(first.Get()), 255), "first");
 }
 
+// A browser window that closes while the engine walks the others (to count its clients, or to list the
+// frames it knows) must not end the walk: the windows below it are still there.
+TEST_F(Win32WindowSystemTest, WalkGoesOnPastAWindowDestroyedUnderIt) {
+    auto upper = MakeTopLevel("VelmoraWalkUpper", "upper");
+    auto lower = MakeTopLevel("VelmoraWalkLower", "lower");
+    ASSERT_TRUE(upper && lower);
+    std::vector<WindowHandle> seen;
+    HWND destroyed = nullptr;
+    for (WindowHandle w = windows_.FirstTopLevel(); w != 0 && seen.size() < 100000;
+         w = windows_.NextBelow(w)) {
+        seen.push_back(w);
+        const HWND hwnd = ToHwnd(w);
+        if (destroyed == nullptr && (hwnd == upper.Get() || hwnd == lower.Get())) {
+            // The first of the two that the walk meets goes; the other lies below it.
+            destroyed = hwnd;
+            (hwnd == upper.Get() ? upper : lower).Reset();
+        }
+    }
+    ASSERT_NE(destroyed, nullptr);
+    const HWND survivor = upper ? upper.Get() : lower.Get();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), FromHwnd(survivor)), 1);
+}
+
 TEST_F(Win32WindowSystemTest, TextsAreCutToTheRequestedLength) {
     const std::string longCaption(300, 'x');
     auto window = MakeTopLevel("IEFrame", longCaption);

@@ -29,6 +29,10 @@ struct HostOptions {
     bool siteOffersBrowser = true;
     // Where a window opens; the size is the whole frame.
     int left = 40, top = 40, width = 820, height = 600;
+    // Told of every window opened with these options, the popups its pages open included, on that window's
+    // thread: once its frame exists (before the band loads), with the address it opens on ("" for none),
+    // and once it is gone.
+    std::function<void(HWND frame, const std::wstring& url, bool opened)> frameObserver;
 };
 
 // How long loading the band took, in milliseconds (for benchmarks).

@@ -157,6 +157,7 @@ BrowserWindowImpl* BrowserWindowImpl::Open(const HostOptions& options, const std
         delete window;
         return nullptr;
     }
+    if (window->options_.frameObserver) window->options_.frameObserver(window->frame_, url, true);
     window->LoadBand();
     if (!url.empty()) window->StartNavigation(url);
     return window;
@@ -656,6 +657,7 @@ LRESULT CALLBACK BrowserWindowImpl::FrameProcedure(HWND window, UINT message, WP
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         UnregisterWindow(self, window);
+        if (self->options_.frameObserver) self->options_.frameObserver(window, std::wstring(), false);
         delete self;
         return DefWindowProcW(window, message, wParam, lParam);
     }
