@@ -9,6 +9,16 @@ namespace velmora::fuzz {
     __builtin_trap();
 }
 
+// One step of a program whose operations trap their own errors: anything escaping is a finding.
+template <typename Step>
+void Run(Step step) {
+    try {
+        step();
+    } catch (...) {
+        __builtin_trap();
+    }
+}
+
 }  // namespace velmora::fuzz
 
 #define FUZZ_CHECK(condition) ((condition) ? void() : ::velmora::fuzz::Broken(__FILE__, __LINE__, #condition))

@@ -19,6 +19,7 @@
 namespace {
 
 using namespace velmora;
+using fuzz::Run;
 
 constexpr int kRows = 3;
 
@@ -38,16 +39,6 @@ std::vector<std::pair<std::string, std::string>> Slots() {
             slots.push_back({std::string(schema::kSearchKey), schema::RowValueName(n, suffix)});
     }
     return slots;
-}
-
-template <typename Step>
-void Run(Step step) {
-    // The window's operations trap their own errors: anything escaping is a finding.
-    try {
-        step();
-    } catch (...) {
-        std::abort();
-    }
 }
 
 using Contents = std::map<std::string, std::string, fakes::NoCaseLess>;

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace velmora;
+using fuzz::Run;
 
 constexpr int kRows = 4;  // list rows the fuzzer fills; the readers must stop by themselves after them
 constexpr int kHistorySlots = 12;
@@ -38,16 +39,6 @@ std::vector<std::pair<std::string, std::string>> Slots() {
         slots.push_back(
             {std::string(schema::kSearchKey), std::string(schema::kLastSearch) + std::to_string(i)});
     return slots;
-}
-
-template <typename Step>
-void Run(Step step) {
-    // The toolbar's handlers trap their own errors: anything escaping is a finding.
-    try {
-        step();
-    } catch (...) {
-        std::abort();
-    }
 }
 
 // What the first toolbar's lists and current engine must satisfy after loading.
