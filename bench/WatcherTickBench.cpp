@@ -29,9 +29,9 @@ void BM_BareWalk(benchmark::State& state) {
     EngineFixture fx;
     OpenFrames(fx, state.range(0));
     for (auto _ : state) {
-        int count = 0;
-        velmora::engine::WalkBrowserFrames(fx.desktop, [&](velmora::WindowHandle) { ++count; });
-        benchmark::DoNotOptimize(count);
+        velmora::engine::DistinctLongList frames;
+        velmora::engine::CollectBrowserFrames(fx.desktop, frames);
+        benchmark::DoNotOptimize(frames.Count());
     }
 }
 BENCHMARK(BM_BareWalk)->Arg(10)->Arg(100)->Arg(1000);

@@ -1,14 +1,23 @@
 ; Velmora-Setup.exe: installs Velmora for every user of a 64-bit Windows machine, registers its servers and
-; the toolbar in both registry views, and removes it all again. Built by the `installer` target
-; (installer/CMakeLists.txt), which passes the file paths as defines: a file is packed only when its define
-; is set, so the script follows what the build has made.
+; the toolbar in both registry views, and removes it all again. With VELMORA_X86 defined the same script
+; makes Velmora-Setup-x86.exe, which installs the 32-bit build on 32-bit Windows (one registry view there).
+; Built by the `installer` target (installer/CMakeLists.txt), which passes the file paths as defines: a file
+; is packed only when its define is set, so the script follows what the build has made.
 ;
 ; Command line: /S installs silently; /D=<folder> (last, unquoted) chooses the folder. The uninstaller takes
 ; /S too; silently it keeps the user's settings.
 
 Unicode true
-; A 64-bit installer: it writes the 64-bit registry view natively and runs under a 64-bit-only Wine.
-Target amd64-unicode
+!ifdef VELMORA_X86
+  Target x86-unicode
+  !define VELMORA_PROGRAM_FILES "$PROGRAMFILES"
+  !define VELMORA_OTHER_SETUP "Velmora-Setup.exe"
+!else
+  ; A 64-bit installer: it writes the 64-bit registry view natively and runs under a 64-bit-only Wine.
+  Target amd64-unicode
+  !define VELMORA_PROGRAM_FILES "$PROGRAMFILES64"
+  !define VELMORA_OTHER_SETUP "Velmora-Setup-x86.exe"
+!endif
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true
@@ -34,7 +43,7 @@ ManifestDPIAware true
 
 Name "${VELMORA_PRODUCT}"
 OutFile "${VELMORA_OUTFILE}"
-InstallDir "$PROGRAMFILES64\${VELMORA_PRODUCT}"
+InstallDir "${VELMORA_PROGRAM_FILES}\${VELMORA_PRODUCT}"
 ; A reinstall goes where the last installation went.
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${VELMORA_PRODUCT} ${VELMORA_VERSION}"
@@ -84,8 +93,8 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
   !define VELMORA_FILE_ACTION ${ACTION}
   !insertmacro ${ACTION} "${VELMORA_OSPRY}" "Ospry.exe"
   !insertmacro ${ACTION} "${VELMORA_KTKBDHK}" "KTKBDHK.DLL"
-  !ifdef VELMORA_OSPRYBAR64
-    !insertmacro ${ACTION} "${VELMORA_OSPRYBAR64}" "Osprybar.dll"
+  !ifdef VELMORA_OSPRYBAR
+    !insertmacro ${ACTION} "${VELMORA_OSPRYBAR}" "Osprybar.dll"
   !endif
   !ifdef VELMORA_OSPRYBAR32
     !insertmacro ${ACTION} "${VELMORA_OSPRYBAR32}" "${X86_FOLDER}\Osprybar.dll"
@@ -228,13 +237,24 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
   ${EndIf}
 !macroend
 
+; The machine's own registry view: the 64-bit one on 64-bit Windows; 32-bit Windows has only one.
+!macro VelmoraNativeView
+  !ifndef VELMORA_X86
+    SetRegView 64
+  !endif
+!macroend
+
 ; ---- Install -------------------------------------------------------------------------------------------
 
 Function .onInit
   SetShellVarContext all
-  SetRegView 64
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "This installer needs 64-bit Windows." /SD IDOK
+  !insertmacro VelmoraNativeView
+  !ifdef VELMORA_X86
+    ${If} ${RunningX64}
+  !else
+    ${IfNot} ${RunningX64}
+  !endif
+    MessageBox MB_OK|MB_ICONSTOP "This installer is not for this version of Windows: run ${VELMORA_OTHER_SETUP}." /SD IDOK
     SetErrorLevel 2
     Quit
   ${EndIf}
@@ -256,8 +276,28 @@ Function StartConfigManager
 FunctionEnd
 !endif
 
+; An installation in another folder is removed first (silently, so the settings stay): two copies would
+; fight over the same registrations, and the old files would be left behind.
+Function RemoveInstallationElsewhere
+  Push $0
+  Push $1
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} $0 != $INSTDIR
+  ${AndIf} ${FileExists} "$0\${UNINSTALLER}"
+    DetailPrint "Removing the installation in $0"
+    ; _?= runs the uninstaller in place and waits for it; it cannot delete itself then.
+    ExecWait '"$0\${UNINSTALLER}" /S _?=$0' $1
+    Delete "$0\${UNINSTALLER}"
+    RMDir "$0"
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Section "Velmora" SecMain
   SectionIn RO
+  Call RemoveInstallationElsewhere
   ; A reinstall replaces files that running programs would otherwise hold.
   Call EndRunningPrograms
 
@@ -284,18 +324,20 @@ Section "Velmora" SecMain
     Push '"$INSTDIR\Osprycon.exe" /RegServer'
     Call RunRegistration
   !endif
-  ; 32-bit clients of the 64-bit servers marshal through the 32-bit view's keys.
-  SetRegView 32
-  !insertmacro VelmoraMarshal32_Ospry "$INSTDIR\Ospry.exe"
-  !ifdef VELMORA_OSPRYCON
-    !ifmacrodef VelmoraMarshal32_Osprycon
-      !insertmacro VelmoraMarshal32_Osprycon "$INSTDIR\Osprycon.exe"
+  !ifndef VELMORA_X86
+    ; 32-bit clients of the 64-bit servers marshal through the 32-bit view's keys.
+    SetRegView 32
+    !insertmacro VelmoraMarshal32_Ospry "$INSTDIR\Ospry.exe"
+    !ifdef VELMORA_OSPRYCON
+      !ifmacrodef VelmoraMarshal32_Osprycon
+        !insertmacro VelmoraMarshal32_Osprycon "$INSTDIR\Osprycon.exe"
+      !endif
     !endif
+    SetRegView 64
   !endif
-  SetRegView 64
 
   ; The toolbar: each width registers in its own view, and Internet Explorer of that width lists it.
-  !ifdef VELMORA_OSPRYBAR64
+  !ifdef VELMORA_OSPRYBAR
     Push '"$SYSDIR\regsvr32.exe" /s "$INSTDIR\Osprybar.dll"'
     Call RunRegistration
     WriteRegStr HKLM "${TOOLBAR_KEY}" "${VELMORA_BAR_CLSID}" ""
@@ -354,7 +396,7 @@ SectionEnd
 
 Function un.onInit
   SetShellVarContext all
-  SetRegView 64
+  !insertmacro VelmoraNativeView
   UserInfo::GetAccountType
   Pop $0
   ${If} $0 != "Admin"
@@ -416,9 +458,11 @@ Section "Uninstall"
   !insertmacro UnregisterServer "Osprycon.exe"
   !insertmacro UnregisterServer "Ospry.exe"
 
-  SetRegView 32
-  !insertmacro ForgetInCurrentView
-  SetRegView 64
+  !ifndef VELMORA_X86
+    SetRegView 32
+    !insertmacro ForgetInCurrentView
+    SetRegView 64
+  !endif
   !insertmacro ForgetInCurrentView
   DeleteRegValue HKCU "${TOOLBAR_KEY}\WebBrowser" "${VELMORA_BAR_CLSID}"
   DeleteRegValue HKCU "${RUN_KEY}" "${VELMORA_RUN_ENTRY}"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the shipped binaries of a Windows build without running them (the 32-bit ones cannot run here):
 # machine type, exported entry points, imports limited to system DLLs (the runtime is linked statically),
-# the embedded type library of every automation server, and the version resource and manifest of each.
+# the embedded type library of every automation server, and the version resource and manifest of each;
+# then the build's installer, when it has been built: its machine type, and that it packs exactly the files
+# it lists, each the one the build made (unpacked with 7-Zip, which reads NSIS archives).
 # Prints one GoogleTest-like line per check and a summary that scripts/test-all.sh counts.
 # Usage: scripts/check-binaries.sh <windows-build-dir> i386|x86-64
 set -u
@@ -29,10 +31,8 @@ binaries=(
     "KTKBDHK.DLL:yes:HookKeyboard UnhookKeyboard:no"
     "Osprybar.dll:$toolbar_required:DllGetClassObject DllCanUnloadNow DllRegisterServer DllUnregisterServer:yes"
 )
-# The configuration manager's programs are 64-bit only on a 64-bit system.
-if [[ "$machine" == x86-64 ]]; then
-    binaries+=("Osprycon.exe:$config_required::yes" "VelmoraConfigLoader.exe:$config_required::no")
-fi
+# On a 64-bit system the configuration manager's programs are 64-bit; on a 32-bit one, 32-bit.
+binaries+=("Osprycon.exe:$config_required::yes" "VelmoraConfigLoader.exe:$config_required::no")
 
 passed=0
 failures=()
@@ -102,6 +102,32 @@ for entry in "${binaries[@]}"; do
     check "$name.HasVersionInfo" has_resource "$file" 10 "VERSIONINFO"
     check "$name.HasManifest" has_resource "$file" 18 "manifest"
 done
+
+# Every file the installer lists, unpacked and compared with the one the build (or the source tree) has.
+packs_built_files() {
+    local setup=$1 list=$2 unpacked name source different=()
+    unpacked="$(mktemp -d)"
+    7zz x -y -o"$unpacked" "$setup" >/dev/null || { rm -rf "$unpacked"; echo "7-Zip cannot unpack it"; return 1; }
+    while read -r name; do
+        [[ -z "$name" ]] && continue
+        name="${name//\\//}"
+        source="$(find "$build" "$root/src" -name "$(basename "$name")" -not -path '*/wine/*' \
+            -not -path '*/installer/*' -print -quit 2>/dev/null)"
+        # The 64-bit installer's 32-bit toolbar comes from the other build.
+        [[ "$name" == x86/* ]] && source="$(dirname "$build")/windows-i686/bin/$(basename "$name")"
+        cmp -s "$unpacked/$name" "$source" || different+=("$name")
+    done < <(tr -d '\r' <"$list")
+    rm -rf "$unpacked"
+    [[ ${#different[@]} -eq 0 ]] || { echo "not the built file: ${different[*]}"; return 1; }
+}
+
+setup_name=Velmora-Setup
+[[ "$machine" == i386 ]] && setup_name=Velmora-Setup-x86
+setup="$build/installer/$setup_name.exe"
+if [[ -f "$setup" ]]; then
+    check "$setup_name.MachineIs$machine" is_machine "$setup"
+    check "$setup_name.PacksTheBuiltFiles" packs_built_files "$setup" "$build/installer/$setup_name.files"
+fi
 
 echo "[  PASSED  ] $passed tests."
 if [[ ${#failures[@]} -ne 0 ]]; then

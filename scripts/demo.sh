@@ -1,61 +1,56 @@
 #!/usr/bin/env bash
-# Shows the engine at work under Wine: browser frames open popups in front of the real Ospry.exe, which
-# starts the real Osprycon.exe hidden (every closed popup animates its tray icon and shows on its "Log "
-# tab); then the demonstration browser (DemoBrowser.exe, with the Velmora toolbar when Osprybar.dll is
-# built) shows a page that opens popups. With --keep-open the browser stays open on $DISPLAY (Xvfb or a
-# real X display) until its windows are closed.
+# Velmora as a user meets it, under Wine: Velmora-Setup.exe installs it silently into a throw-away prefix;
+# VelmoraStory.exe then plays the user with the demonstration browser, which loads the installed toolbar
+# (the engine, the configuration manager's tray icon and "Log " tab, popups closed and spared, the pause
+# key, everything ending with the last window); the demonstration browser shows what the toolbar does to a
+# page with banners and to a search; the uninstaller removes it all and keeps the user's settings.
+# With --keep-open the demonstration browser stays open on $DISPLAY (Xvfb or a real X display) with the
+# installed toolbar until its windows are closed, before the uninstall.
 # Usage: scripts/demo.sh <windows-build-dir> [--keep-open]
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${1:?usage: demo.sh <windows-build-dir>}" && pwd)"
-
-source "$root/scripts/lib/wine.sh"
-engine="$(wine_find_binary demo "$build" Ospry.exe)" || exit 2
-hook="$(wine_find_binary demo "$build" KTKBDHK.DLL)" || exit 2
-demo="$(wine_find_binary demo "$build" EngineDemo.exe)" || exit 2
-browser="$(wine_find_binary demo "$build" DemoBrowser.exe)" || exit 2
+build="$(cd "${1:?usage: demo.sh <windows-build-dir> [--keep-open]}" && pwd)"
 keep_open=0
 [[ "${2:-}" == "--keep-open" ]] && keep_open=1
-manager="$(wine_find_binary demo "$build" Osprycon.exe)" || exit 2
-loader="$(wine_find_binary demo "$build" VelmoraConfigLoader.exe)" || exit 2
-sound="$(dirname "$manager")/Arc.wav"
+
+source "$root/scripts/lib/wine.sh"
+source "$root/scripts/lib/velmora-setup.sh"
+setup="$build/installer/Velmora-Setup.exe"
+[[ -f "$setup" ]] || { echo "demo: $setup not built (target installer)" >&2; exit 2; }
+story="$(wine_find_binary demo "$build" VelmoraStory.exe)" || exit 2
+browser="$(wine_find_binary demo "$build" DemoBrowser.exe)" || exit 2
+folder='C:\Program Files\Velmora'
 
 work="$build/wine/demo"
 wine_prepare demo "$build" "$work" || exit 2
 trap 'wine_end 10' EXIT
 
-# The engine writes its log beside itself and loads the hook library from its own folder.
-# The configuration manager, its loader and its sound beside them; the engine starts it ("RunOnly").
-wine_install velmora-demo "$engine" "$hook" "$demo" "$browser" "$manager" "$loader" "$sound"
-cp -r "$(dirname "$browser")/pages" "$WINEPREFIX/drive_c/velmora-demo/"
-wine_register demo "$work/register.txt" 'C:\velmora-demo\Ospry.exe' || exit 2
-wine_register demo "$work/register-config.txt" 'C:\velmora-demo\Osprycon.exe' || exit 2
+echo "-- Velmora-Setup.exe /S ($(( $(stat -c %s "$setup") / 1024 )) KiB) into a throw-away Wine prefix: $WINEPREFIX"
+velmora_install_silently "$setup" "$work/install.txt" || { cat "$work/install.txt"; exit 1; }
+echo "    installed in $folder: $(ls "$WINEPREFIX/drive_c/Program Files/Velmora" | tr '\n' ' ')"
 
-output="$work/output.txt"
-wine_run 60 "$output" 'C:\velmora-demo\EngineDemo.exe'
-status=$?
-cat "$output"
-[[ $status -eq 124 ]] && echo "demo: timed out after 60 s" >&2
-[[ $status -ne 0 ]] && exit $status
+# The demonstration browser and its pages stand where the user's browser would be.
+wine_install browser "$story" "$browser"
+cp -r "$(dirname "$browser")/pages" "$WINEPREFIX/drive_c/browser/"
 
 echo
-echo "-- the demonstration browser: a page that opens two popups, then two more popups on threads of their own"
-band=(--no-band)
-toolbar="$(dirname "$browser")/Osprybar.dll"
-if [[ -f "$toolbar" ]]; then
-    wine_install velmora-demo "$toolbar"
-    if wine_cmd 60 regsvr32 /s 'C:\velmora-demo\Osprybar.dll'; then band=(); else echo "demo: Osprybar.dll did not register" >&2; fi
-fi
-[[ ${#band[@]} -ne 0 ]] && echo "(Osprybar.dll is not built: the browser runs without its toolbar)"
-log='C:\velmora-demo\browser-log.txt'
-if [[ ${#band[@]} -eq 0 ]]; then
-    echo "-- the toolbar on a page with banners: what it hid, and a search typed into its box"
-    wine_run 40 "$work/banners.txt" 'C:\velmora-demo\DemoBrowser.exe' banners.htm --report-hidden \
-        --search 'a b&c' --quit-after 3 --log 'C:\velmora-demo\banners-log.txt'
-    cat "$WINEPREFIX/drive_c/velmora-demo/banners-log.txt" 2>/dev/null
-    echo
-    echo "-- popups"
-fi
+echo "-- the user browses: the demonstration browser with the installed toolbar"
+wine_run 120 "$work/story.txt" 'C:\browser\VelmoraStory.exe'
+status=$?
+cat "$work/story.txt"
+[[ $status -eq 124 ]] && echo "demo: the story timed out" >&2
+
+echo
+echo "-- the engine's log, $folder\\ClosedWndLog.log"
+sed 's/^/    /' "$WINEPREFIX/drive_c/Program Files/Velmora/ClosedWndLog.log"
+
+echo
+echo "-- the toolbar on a page with banners: what it hid, and a search typed into its box"
+wine_run 40 "$work/banners.txt" 'C:\browser\DemoBrowser.exe' banners.htm --report-hidden --search 'a b&c' \
+    --quit-after 3 --log 'C:\browser\banners-log.txt'
+sed 's/^/    /' "$WINEPREFIX/drive_c/browser/banners-log.txt" 2>/dev/null
+wine_settle 60
+
 if [[ $keep_open -eq 1 ]]; then
     # Wine's X11 driver on the caller's display, windows left to the X server; the session started with
     # the null driver ends first, since its desktop keeps the driver it began with.
@@ -65,13 +60,16 @@ if [[ $keep_open -eq 1 ]]; then
         '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' >"$reg"
     wine_cmd 60 regedit /S "$(winepath_of "$reg")"
     wine_end 15
-    echo "the browser stays open on display ${DISPLAY:-(none)} until its windows are closed"
-    wine_run 86400 "$work/browser.txt" 'C:\velmora-demo\DemoBrowser.exe' popups.htm "${band[@]}" --keep-open --log "$log"
-else
-    wine_run 40 "$work/browser.txt" 'C:\velmora-demo\DemoBrowser.exe' popups.htm "${band[@]}" --popups 2 \
-        --popup-delay 1500 --quit-after 8 --log "$log"
+    echo
+    echo "-- the browser stays open on display ${DISPLAY:-(none)} until its windows are closed"
+    wine_run 86400 "$work/browser.txt" 'C:\browser\DemoBrowser.exe' popups.htm --keep-open
+    wine_settle 60
 fi
-status=$?
-cat "$WINEPREFIX/drive_c/velmora-demo/browser-log.txt" 2>/dev/null
-[[ $status -eq 124 ]] && echo "demo: the demonstration browser timed out" >&2
+
+echo
+echo "-- Uninstall.exe /S: the programs, registrations and entries go; the settings stay"
+velmora_uninstall_silently "$work/uninstall.txt" "$folder"
+left="$(find "$WINEPREFIX/drive_c/Program Files/Velmora" 2>/dev/null)"
+echo "    program folder: ${left:-removed}"
+echo "    settings kept: $(grep -c '^\[Software\\\\Velmora' "$WINEPREFIX/user.reg") keys under HKEY_CURRENT_USER\\Software\\Velmora"
 exit $status

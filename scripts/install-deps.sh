@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ git
     libgtest-dev googletest libbenchmark-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
-    nsis clang
+    nsis clang 7zip
     wine64 libwine-dev
 )
 

@@ -54,6 +54,10 @@ bash bench/fuzz.sh 5 2>&1 | tee "$logs/fuzz-smoke.gtest.log"
 # The 32-bit shipped binaries: built and checked without running them (this machine runs no 32-bit
 # programs). Built before the 64-bit installer, which ships the 32-bit toolbar.
 if build windows-i686; then
+    cmake --build --preset windows-i686 --target installer >"$logs/build-installer-i686.log" 2>&1 || {
+        tail -n 40 "$logs/build-installer-i686.log"
+        failed_steps+=(build-installer-i686)
+    }
     step "binaries-i686"
     scripts/check-binaries.sh build/windows-i686 i386 2>&1 | tee "$logs/binaries-i686.gtest.log"
     [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(binaries-i686)

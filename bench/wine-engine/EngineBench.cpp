@@ -213,7 +213,7 @@ void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const c
     Say("memory against the %s (GetProcessMemoryInfo): engine working set %.2f MB, baseline %.2f MB, "
         "difference %.2f MB",
         label, engine.workingSetMb, empty.workingSetMb, engine.workingSetMb - empty.workingSetMb);
-    wt::PumpFor(1500);  // run.sh samples both processes now
+    wt::PumpFor(6000);  // run.sh finds both processes among all of Linux and samples them now
     if (factory) factory->LockServer(FALSE);
     factory.Reset();
     EnumThreadWindows(started->threadId, CloseThreadWindow, 0);

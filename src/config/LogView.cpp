@@ -3,16 +3,15 @@
 
 #include "config/ConfigRules.h"
 #include "config/ConfigTexts.h"
+#include "config/LogLines.h"
 #include "config/SettingsWindow.h"
 #include "shared/AutomationError.h"
+#include "shared/StringUtil.h"
 
 namespace velmora::config {
 namespace {
 
 constexpr size_t kLogEntries = 25;
-// The longest address the browser takes; a longer line is no address, and list controls choke on
-// lines of many thousand characters.
-constexpr size_t kLongestLine = 2083;
 
 }  // namespace
 
@@ -25,9 +24,11 @@ void SettingsWindow::RefreshLog() {
     // shown at the end, so a long log costs one pass.
     std::deque<std::string> recent;
     ports_.files.ReadLines(path, [&recent](const std::string& whole) {
+        // The list shows a line up to its first NUL, so that is the line: two lines that differ only
+        // after it are one entry.
+        const std::string line(UpToNul(whole).substr(0, kLongestLogLine));
         // A blank line names no window, and its empty "site" would exclude every address.
-        if (whole.empty()) return;
-        const std::string line = whole.substr(0, kLongestLine);
+        if (line.empty()) return;
         for (auto it = recent.begin(); it != recent.end(); ++it) {
             if (*it == line) {
                 recent.erase(it);

@@ -5,6 +5,8 @@
 #include "shared/AutomationError.h"
 #include "shared/Conversions.h"
 #include "shared/Schema.h"
+#include "shared/StoredList.h"
+#include "shared/StringUtil.h"
 #include "shared/Texts.h"
 
 namespace velmora::config {
@@ -24,6 +26,38 @@ std::string BooleanText(bool value) {
     return std::string(value ? velmora::texts::kTrue : velmora::texts::kFalse);
 }
 
+const ListLayout kExcludeList{kExclude, "", 0, {""}, 0};
+const ListLayout kBannerList{kBanners,
+                             "",
+                             1,
+                             {std::string(schema::kSuffixName), std::string(schema::kSuffixWidth),
+                              std::string(schema::kSuffixHeight), std::string(schema::kSuffixUse)},
+                             3};
+const ListLayout kSearchList{
+    kSearch,
+    "",
+    1,
+    {std::string(schema::kSuffixName), std::string(schema::kSuffixUrl), std::string(schema::kSuffixUse)},
+    2};
+
+// Reads the values of one list and remembers whether the store failed to answer any of them.
+class ListReader {
+  public:
+    ListReader(Registry& registry, const std::string& key) : registry_(registry), key_(key) {}
+    // True when the value was read.
+    bool Read(const std::string& name, SettingValue& value) {
+        const StoreStatus status = registry_.ReadStatus(kRoot, key_, name, value);
+        failed_ = failed_ || status == StoreStatus::Failed;
+        return status == StoreStatus::Done;
+    }
+    bool Failed() const { return failed_; }
+
+  private:
+    Registry& registry_;
+    const std::string& key_;
+    bool failed_ = false;
+};
+
 }  // namespace
 
 void SettingsWindow::PrepareBannerList(ListView& listView) {
@@ -41,9 +75,21 @@ void SettingsWindow::PrepareSearchList(ListView& listView) {
     listView.SetColumnWidth(1, static_cast<int32_t>(width * 0.68));
 }
 
+bool SettingsWindow::ReadSetting(Registry& registry, const std::string& name, SettingValue& value) {
+    const StoreStatus status = registry.ReadStatus(kRoot, kSettings, name, value);
+    if (status == StoreStatus::Failed) unreadSettings_.insert(name);
+    return status == StoreStatus::Done;
+}
+
+void SettingsWindow::SaveSetting(Registry& registry, const std::string& name, const std::string& text) {
+    // A setting the store could not give is not written over: the control shows it as it was before.
+    if (unreadSettings_.count(name) == 0) registry.SaveText(kRoot, kSettings, name, text);
+}
+
 void SettingsWindow::LoadAllSettings() {
     Registry registry(ports_.store);
     m_bLoading = true;
+    unreadSettings_.clear();
     for (const CollectedControl& entry : collection_) {
         try {
             LoadControl(registry, entry);
@@ -56,12 +102,14 @@ void SettingsWindow::LoadAllSettings() {
     }
     LoadStartupOption(registry);
     SettingValue value;
-    c_.cboPauseKey.SetText(registry.Read(kRoot, kSettings, std::string(schema::kPauseKey), value)
+    c_.cboPauseKey.SetText(ReadSetting(registry, std::string(schema::kPauseKey), value)
                                ? value.Text()
                                : std::string(schema::kDefaultPauseKey));
     value = SettingValue();
-    m_sSoundFile =
-        registry.Read(kRoot, kSettings, std::string(schema::kSoundFile), value) ? value.Text() : "";
+    // A path ends at its first NUL, for the sound call as for every text control.
+    m_sSoundFile = ReadSetting(registry, std::string(schema::kSoundFile), value)
+                       ? std::string(UpToNul(value.Text()))
+                       : "";
     chkPlaySound_Click();
     m_bLoading = false;
 }
@@ -70,7 +118,7 @@ void SettingsWindow::LoadControl(Registry& registry, const CollectedControl& ent
     SettingValue value;
     switch (entry.kind) {
         case ControlKind::CheckBox: {
-            if (!registry.Read(kRoot, kSettings, entry.name, value)) return;
+            if (!ReadSetting(registry, entry.name, value)) return;
             const int32_t state = ToInteger(value);
             // A check box knows clear and ticked only.
             if (state != 0 && state != 1) throw AutomationError(kInvalidProcedureCall, "");
@@ -79,7 +127,7 @@ void SettingsWindow::LoadControl(Registry& registry, const CollectedControl& ent
         }
         case ControlKind::TextBox: {
             auto& box = *static_cast<TextBox*>(entry.control);
-            if (!registry.Read(kRoot, kSettings, entry.name, value)) return;
+            if (!ReadSetting(registry, entry.name, value)) return;
             if (&box == &c_.txtPause) {
                 box.SetText(MillisecondsToSecondsText(ToLong(value)));
             } else if (&box == &c_.txtSpeed) {
@@ -92,11 +140,14 @@ void SettingsWindow::LoadControl(Registry& registry, const CollectedControl& ent
         case ControlKind::ListBox: {
             if (entry.control != &c_.lstExclude) return;
             c_.lstExclude.Clear();
+            excludeIncomplete_ = true;  // until its end has been seen
+            ListReader reader(registry, kExclude);
             for (int32_t n = 0;; ++n) {
                 SettingValue site;
-                if (!registry.Read(kRoot, kExclude, std::to_string(n), site)) break;
+                if (!reader.Read(kExcludeList.ValueName(n, 0), site)) break;
                 c_.lstExclude.AddItem(site.Text());
             }
+            excludeIncomplete_ = reader.Failed();
             return;
         }
         case ControlKind::ListView:
@@ -111,39 +162,42 @@ void SettingsWindow::LoadControl(Registry& registry, const CollectedControl& ent
 void SettingsWindow::LoadBanners(Registry& registry) {
     ListView& list = c_.lvwBanners;
     PrepareBannerList(list);
-    for (int32_t n = 1;; ++n) {
+    bannersIncomplete_ = true;
+    ListReader reader(registry, kBanners);
+    for (int32_t n = 1; !reader.Failed(); ++n) {
         SettingValue name, height, width, use;
-        if (!registry.Read(kRoot, kBanners, Row(n, schema::kSuffixName), name)) break;
+        if (!reader.Read(Row(n, schema::kSuffixName), name)) break;
         const int32_t item = list.AddItem(name.Text());
-        if (registry.Read(kRoot, kBanners, Row(n, schema::kSuffixHeight), height))
-            list.SetSubItem(item, 2, height.Text());
-        if (registry.Read(kRoot, kBanners, Row(n, schema::kSuffixWidth), width))
-            list.SetSubItem(item, 1, width.Text());
-        const bool useRead = registry.Read(kRoot, kBanners, Row(n, schema::kSuffixUse), use);
+        if (reader.Read(Row(n, schema::kSuffixHeight), height)) list.SetSubItem(item, 2, height.Text());
+        if (reader.Read(Row(n, schema::kSuffixWidth), width)) list.SetSubItem(item, 1, width.Text());
+        const bool useRead = reader.Read(Row(n, schema::kSuffixUse), use);
         try {
             if (useRead) list.SetChecked(item, ToBoolean(use));
         } catch (const AutomationError&) {
         }
         if (!useRead) break;
     }
+    bannersIncomplete_ = reader.Failed();
 }
 
 void SettingsWindow::LoadSearch(Registry& registry) {
     ListView& list = c_.lvwSearchURLs;
     PrepareSearchList(list);
-    for (int32_t n = 1;; ++n) {
+    searchIncomplete_ = true;
+    ListReader reader(registry, kSearch);
+    for (int32_t n = 1; !reader.Failed(); ++n) {
         SettingValue name, url, use;
-        if (!registry.Read(kRoot, kSearch, Row(n, schema::kSuffixName), name)) break;
+        if (!reader.Read(Row(n, schema::kSuffixName), name)) break;
         const int32_t item = list.AddItem(name.Text());
-        if (registry.Read(kRoot, kSearch, Row(n, schema::kSuffixUrl), url))
-            list.SetSubItem(item, 1, url.Text());
-        const bool useRead = registry.Read(kRoot, kSearch, Row(n, schema::kSuffixUse), use);
+        if (reader.Read(Row(n, schema::kSuffixUrl), url)) list.SetSubItem(item, 1, url.Text());
+        const bool useRead = reader.Read(Row(n, schema::kSuffixUse), use);
         try {
             if (useRead) list.SetChecked(item, ToBoolean(use));
         } catch (const AutomationError&) {
         }
         if (!useRead) break;
     }
+    searchIncomplete_ = reader.Failed();
 }
 
 void SettingsWindow::SaveAllSettings() {
@@ -154,8 +208,8 @@ void SettingsWindow::SaveAllSettings() {
         } catch (const AutomationError&) {
         }
     }
-    registry.SaveText(kRoot, kSettings, std::string(schema::kSoundFile), m_sSoundFile);
-    registry.SaveText(kRoot, kSettings, std::string(schema::kPauseKey), c_.cboPauseKey.Text());
+    SaveSetting(registry, std::string(schema::kSoundFile), m_sSoundFile);
+    SaveSetting(registry, std::string(schema::kPauseKey), c_.cboPauseKey.Text());
     SaveStartupOption(registry);
     chkPlaySound_Click();
 }
@@ -163,8 +217,7 @@ void SettingsWindow::SaveAllSettings() {
 void SettingsWindow::SaveControl(Registry& registry, const CollectedControl& entry) {
     switch (entry.kind) {
         case ControlKind::CheckBox:
-            registry.SaveText(kRoot, kSettings, entry.name,
-                              std::to_string(static_cast<CheckBox*>(entry.control)->Value()));
+            SaveSetting(registry, entry.name, std::to_string(static_cast<CheckBox*>(entry.control)->Value()));
             return;
         case ControlKind::TextBox: {
             auto& box = *static_cast<TextBox*>(entry.control);
@@ -174,16 +227,16 @@ void SettingsWindow::SaveControl(Registry& registry, const CollectedControl& ent
             } else if (&box == &c_.txtSpeed) {
                 text = std::to_string(SpeedToInterval(ToLong(SettingValue(text))));
             }
-            registry.SaveText(kRoot, kSettings, entry.name, text);
+            SaveSetting(registry, entry.name, text);
             return;
         }
         case ControlKind::ListBox: {
-            if (entry.control != &c_.lstExclude) return;
-            for (int32_t n = 0; registry.Delete(kRoot, kExclude, std::to_string(n)); ++n) {
-            }
-            for (int32_t i = 0; i < c_.lstExclude.Count(); ++i) {
-                registry.SaveText(kRoot, kExclude, std::to_string(i), c_.lstExclude.Item(i));
-            }
+            // A list that could not be read whole is not written over the stored one: the entries the
+            // window never got would be lost.
+            if (entry.control != &c_.lstExclude || excludeIncomplete_) return;
+            std::vector<ListRow> rows;
+            for (int32_t i = 0; i < c_.lstExclude.Count(); ++i) rows.push_back({c_.lstExclude.Item(i)});
+            RewriteList(registry, kExcludeList, rows);
             return;
         }
         case ControlKind::ListView:
@@ -196,40 +249,31 @@ void SettingsWindow::SaveControl(Registry& registry, const CollectedControl& ent
 }
 
 void SettingsWindow::SaveBanners(Registry& registry) {
-    for (int32_t n = 1;; ++n) {
-        registry.Delete(kRoot, kBanners, Row(n, schema::kSuffixName));
-        registry.Delete(kRoot, kBanners, Row(n, schema::kSuffixWidth));
-        registry.Delete(kRoot, kBanners, Row(n, schema::kSuffixHeight));
-        if (!registry.Delete(kRoot, kBanners, Row(n, schema::kSuffixUse))) break;
-    }
-    ListView& list = c_.lvwBanners;
+    if (bannersIncomplete_) return;
+    const ListView& list = c_.lvwBanners;
+    std::vector<ListRow> rows;
     for (int32_t i = 0; i < list.Count(); ++i) {
-        const int32_t n = i + 1;
-        registry.SaveText(kRoot, kBanners, Row(n, schema::kSuffixName), list.Text(i));
-        registry.SaveText(kRoot, kBanners, Row(n, schema::kSuffixWidth), list.SubItem(i, 1));
-        registry.SaveText(kRoot, kBanners, Row(n, schema::kSuffixHeight), list.SubItem(i, 2));
-        registry.SaveText(kRoot, kBanners, Row(n, schema::kSuffixUse), BooleanText(list.Checked(i)));
+        rows.push_back({list.Text(i), list.SubItem(i, 1), list.SubItem(i, 2), BooleanText(list.Checked(i))});
     }
+    RewriteList(registry, kBannerList, rows);
 }
 
 void SettingsWindow::SaveSearch(Registry& registry) {
-    for (int32_t n = 1;; ++n) {
-        registry.Delete(kRoot, kSearch, Row(n, schema::kSuffixName));
-        registry.Delete(kRoot, kSearch, Row(n, schema::kSuffixUrl));
-        if (!registry.Delete(kRoot, kSearch, Row(n, schema::kSuffixUse))) break;
-    }
-    ListView& list = c_.lvwSearchURLs;
+    if (searchIncomplete_) return;
+    const ListView& list = c_.lvwSearchURLs;
+    std::vector<ListRow> rows;
     for (int32_t i = 0; i < list.Count(); ++i) {
-        const int32_t n = i + 1;
-        registry.SaveText(kRoot, kSearch, Row(n, schema::kSuffixName), list.Text(i));
-        registry.SaveText(kRoot, kSearch, Row(n, schema::kSuffixUrl), list.SubItem(i, 1));
-        registry.SaveText(kRoot, kSearch, Row(n, schema::kSuffixUse), BooleanText(list.Checked(i)));
+        rows.push_back({list.Text(i), list.SubItem(i, 1), BooleanText(list.Checked(i))});
     }
+    RewriteList(registry, kSearchList, rows);
 }
 
 void SettingsWindow::LoadStartupOption(Registry& registry) {
     SettingValue value;
-    if (!registry.Read(kRoot, kSettings, std::string(schema::kStartup), value)) {
+    const StoreStatus status = registry.ReadStatus(kRoot, kSettings, std::string(schema::kStartup), value);
+    // A mode the store could not give changes nothing, as an unknown one does.
+    if (status == StoreStatus::Failed) return;
+    if (status == StoreStatus::Missing) {
         m_sStartup = std::string(schema::kModeManual);
         SelectOption(c_.optLoadFromMenu);
         return;

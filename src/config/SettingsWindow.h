@@ -3,6 +3,7 @@
 // maps its control ids to these controls and forwards every event to the handlers below.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,10 @@ class SettingsWindow : public EngineEvents {
     void SetCheck(CheckBox& box, int32_t value);
     void SelectOption(OptionButton& option);
     void ChooseSoundFile();
+    // Reads a value of the settings key; true when read. One the store could not give is remembered, and
+    // SaveSetting does not write it.
+    bool ReadSetting(Registry& registry, const std::string& name, SettingValue& value);
+    void SaveSetting(Registry& registry, const std::string& name, const std::string& text);
     void LoadControl(Registry& registry, const CollectedControl& entry);
     void SaveControl(Registry& registry, const CollectedControl& entry);
     void LoadBanners(Registry& registry);
@@ -183,6 +188,11 @@ class SettingsWindow : public EngineEvents {
     bool m_bPauseRequest = false;
     bool unloaded_ = false;
     bool engineRegistered_ = false;
+    // A list whose load met a store that could not answer; it is not saved over the stored one.
+    bool excludeIncomplete_ = false;
+    bool bannersIncomplete_ = false;
+    bool searchIncomplete_ = false;
+    std::set<std::string> unreadSettings_;
     std::string m_sSoundFile;
     std::string m_sStartup;
     std::vector<Picture> m_aTrayPics;

@@ -6,9 +6,9 @@
 
 namespace velmora::engine {
 
-StringList::StringList() : OrderedList(std::string(texts::kSourceStringList)) {}
+StringList::StringList() : OrderedList(texts::kSourceStringList) {}
 
-DistinctLongList::DistinctLongList() : OrderedList(std::string(texts::kSourceDistinctLongList)) {}
+DistinctLongList::DistinctLongList() : OrderedList(texts::kSourceDistinctLongList) {}
 
 bool DistinctLongList::Contains(int32_t value) const {
     if (indexed_) return index_.count(value) != 0;
@@ -16,13 +16,18 @@ bool DistinctLongList::Contains(int32_t value) const {
 }
 
 void DistinctLongList::Add(int32_t RHS) {
-    if (Contains(RHS)) {
+    if (!AddIfMissing(RHS)) {
         throw AutomationError(kKeyAlreadyAssociated, source(),
                               std::string(StandardDescription(kKeyAlreadyAssociated)));
     }
+}
+
+bool DistinctLongList::AddIfMissing(int32_t value) {
+    if (Contains(value)) return false;
     const int32_t before = Count();
-    Append(RHS);
-    if (Count() != before) Index(RHS);
+    Append(value);
+    if (Count() != before) Index(value);
+    return true;
 }
 
 void DistinctLongList::Remove(int32_t Index) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -16,21 +17,24 @@ class OrderedList {
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
 
     void Remove(int32_t Index) {
-        if (Index < 1 || Index > Count()) throw AutomationError(kSubscriptOutOfRange, source_);
+        if (Index < 1 || Index > Count()) throw AutomationError(kSubscriptOutOfRange, source());
         items_.erase(items_.begin() + (Index - 1));
         if (items_.empty()) items_.shrink_to_fit();  // an empty list holds no storage
     }
 
     const T& Item(int32_t Index) const {
-        if (Index < 1 || Index > Count()) throw AutomationError(kInvalidProcedureCall, source_);
+        if (Index < 1 || Index > Count()) throw AutomationError(kInvalidProcedureCall, source());
         return items_[Index - 1];
     }
 
     // A copy, element 1 first; later changes to the list do not reach it.
     std::vector<T> Items() const { return items_; }
+    // The elements in place, element 1 first, for reading without a copy; valid until the list changes.
+    const std::vector<T>& View() const { return items_; }
 
   protected:
-    explicit OrderedList(std::string source) : source_(std::move(source)) {}
+    // The source names the list in its errors; a fixed text, kept by reference.
+    explicit OrderedList(std::string_view source) : source_(source) {}
 
     // A failure to grow is not reported: the list stays as it was.
     void Append(T value) {
@@ -40,10 +44,10 @@ class OrderedList {
         }
     }
     const std::vector<T>& items() const { return items_; }
-    const std::string& source() const { return source_; }
+    std::string source() const { return std::string(source_); }
 
   private:
-    std::string source_;
+    std::string_view source_;
     std::vector<T> items_;
 };
 
@@ -61,6 +65,8 @@ class DistinctLongList : public OrderedList<int32_t> {
     bool Contains(int32_t value) const;
     // Error 457 when the value is already in the list; the list is then unchanged.
     void Add(int32_t RHS);
+    // Add without the error, for callers that skip values already listed: false when it was there.
+    bool AddIfMissing(int32_t value);
     void Remove(int32_t Index);
 
   private:

@@ -127,13 +127,13 @@ void PopupController::SetPauseKey() {
 }
 
 int32_t PopupController::CountBrowserClients() {
-    int32_t count = 0;
+    DistinctLongList frames;
     try {
-        WalkBrowserFrames(engine_.ports.windows, [&](WindowHandle) { ++count; });
+        CollectBrowserFrames(engine_.ports.windows, frames);
     } catch (...) {
         // The count reached so far is used.
     }
-    return count + (engine_.configStatus ? 1 : 0);
+    return frames.Count() + (engine_.configStatus ? 1 : 0);
 }
 
 bool PopupController::ReadStopPopSetting() {

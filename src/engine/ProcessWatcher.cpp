@@ -26,16 +26,13 @@ std::string WithoutNuls(std::string text) {
 
 }  // namespace
 
-void WalkBrowserFrames(WindowSystem& windows, const std::function<void(WindowHandle)>& visit) {
-    DistinctLongList seen;
+void CollectBrowserFrames(WindowSystem& windows, DistinctLongList& frames) {
     int32_t steps = 0;
     for (WindowHandle window = windows.FirstTopLevel(); window != 0 && steps < kMaxWalk;
          window = windows.NextBelow(window), ++steps) {
-        std::string name = WithoutNuls(windows.ClassName(window, kClassNameChars));
         // The walk can meet a window twice when the z-order changes under it; it counts once.
-        if (name != texts::kBrowserFrameClass || seen.Contains(window)) continue;
-        seen.Add(window);
-        visit(window);
+        if (WithoutNuls(windows.ClassName(window, kClassNameChars)) == texts::kBrowserFrameClass)
+            frames.AddIfMissing(window);
     }
 }
 
@@ -44,9 +41,8 @@ ProcessWatcher::ProcessWatcher(WatcherPorts ports, KilledHandler onKilled)
 
 std::unique_ptr<DistinctLongList> ProcessWatcher::GetRunningBrowserList() {
     auto list = std::make_unique<DistinctLongList>();
-    bool ok = RunTrapped(ports_.box, std::string(texts::kTitleBrowserList), [&] {
-        WalkBrowserFrames(ports_.windows, [&](WindowHandle window) { list->Add(window); });
-    });
+    bool ok = RunTrapped(ports_.box, texts::kTitleBrowserList,
+                         [&] { CollectBrowserFrames(ports_.windows, *list); });
     if (!ok) return nullptr;
     return list;
 }
@@ -58,22 +54,28 @@ void ProcessWatcher::m_oTmrProcessWatcher_TimerFired(int32_t /*lngTHandle*/) {
         bool& flag;
         ~ClearOnExit() { flag = false; }
     } clear{busy_};
-    RunTrapped(ports_.box, std::string(texts::kTitleTick), [&] { Tick(); });
+    RunTrapped(ports_.box, texts::kTitleTick, [&] { Tick(); });
 }
 
 void ProcessWatcher::Tick() {
     std::unique_ptr<DistinctLongList> browsers = GetRunningBrowserList();
-    ReadLastUrl();
-    const std::string report = currentUrl_;
-    if (!browsers) throw MissingObjectError();
+    if (!browsers) {
+        ReadLastUrl();
+        throw MissingObjectError();
+    }
     if (!known_) {
         // Without a known list every frame would look new, the user's own windows included: take the
         // frames open now as known and close nothing this tick.
+        ReadLastUrl();
         known_ = std::move(browsers);
         return;
     }
     const DistinctLongList candidates = Candidates(*browsers);
-    for (WindowHandle window : candidates.Items()) {
+    // The address matters only to a new frame; most ticks have none and skip the store.
+    if (candidates.Count() == 0) return;
+    ReadLastUrl();
+    const std::string report = currentUrl_;
+    for (WindowHandle window : candidates.View()) {
         if (IsUntitled(window)) continue;  // examined again next tick, when it may carry a title
         if (IsExcluded()) {
             RefreshKnownList();
@@ -93,7 +95,7 @@ void ProcessWatcher::ReadLastUrl() {
 
 DistinctLongList ProcessWatcher::Candidates(const DistinctLongList& browsers) const {
     DistinctLongList candidates;
-    for (WindowHandle window : browsers.Items()) {
+    for (WindowHandle window : browsers.View()) {
         if (known_->Count() == 0 || !known_->Contains(window)) candidates.Add(window);
     }
     return candidates;

@@ -10,8 +10,9 @@
 
 namespace velmora::engine {
 
-// Calls visit for each top-level window of the browser frame class, topmost first, each handle once.
-void WalkBrowserFrames(WindowSystem& windows, const std::function<void(WindowHandle)>& visit);
+// Adds each top-level window of the browser frame class to frames, topmost first, each handle once. On a
+// failure of the window system the frames met so far stay in the list.
+void CollectBrowserFrames(WindowSystem& windows, DistinctLongList& frames);
 
 class ProcessWatcher {
   public:

@@ -31,12 +31,18 @@ struct RawValue {
     std::string data;
 };
 
+// What became of an open or a query: done, the key or value is not there, or the store could not answer
+// (no rights, a failure of the moment). A missing setting has its fallback; a failed read is no missing
+// setting and must not be taken for one.
+enum class StoreStatus { Done, Missing, Failed };
+
 // An open key; closing it is destroying it, so no path can leak a key.
 class RegistryKey {
   public:
     virtual ~RegistryKey() = default;
-    // The value's type and data, or nothing when the value does not exist.
-    virtual std::optional<RawValue> QueryValue(const std::string& name) = 0;
+    // The value's type and data, or nothing when the value does not exist or cannot be read; status says
+    // which.
+    virtual std::optional<RawValue> QueryValue(const std::string& name, StoreStatus& status) = 0;
     // The key's class text, or nothing when it cannot be read.
     virtual std::optional<std::string> QueryClass() = 0;
     virtual bool SetValue(const std::string& name, const RawValue& value) = 0;
@@ -48,8 +54,14 @@ enum class KeyAccess { Read, Write };
 class RegistryStore {
   public:
     virtual ~RegistryStore() = default;
-    // Opens an existing key; nothing when it does not exist or cannot be opened.
-    virtual std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access) = 0;
+    // Opens an existing key; nothing when it does not exist or cannot be opened, and status says which.
+    virtual std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access,
+                                                 StoreStatus& status) = 0;
+    // For callers to whom a missing key and a failed open are the same.
+    std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access) {
+        StoreStatus status = StoreStatus::Done;
+        return OpenKey(root, path, access, status);
+    }
     // Opens the key, creating it and every missing parent with the given class text.
     virtual std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
                                                    const std::string& keyClass) = 0;

@@ -29,15 +29,33 @@ uint32_t ByteAt(const std::string& d, size_t i) {
 
 bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
                     SettingValue& sValue, int32_t& sValueType, std::string& sClass) {
-    auto key = store_.OpenKey(hKey, KeyPath(ItemKey), KeyAccess::Read);
-    if (!key) return false;
-    std::optional<RawValue> raw = key->QueryValue(ValueKey);
+    return ReadValue(hKey, ItemKey, ValueKey, sValue, sValueType, sClass) == StoreStatus::Done;
+}
+
+bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                    SettingValue& sValue) {
+    return ReadStatus(hKey, ItemKey, ValueKey, sValue) == StoreStatus::Done;
+}
+
+StoreStatus Registry::ReadStatus(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                                 SettingValue& sValue) {
+    int32_t type = 0;
+    std::string keyClass;
+    return ReadValue(hKey, ItemKey, ValueKey, sValue, type, keyClass);
+}
+
+StoreStatus Registry::ReadValue(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                                SettingValue& sValue, int32_t& sValueType, std::string& sClass) {
+    StoreStatus status = StoreStatus::Done;
+    auto key = store_.OpenKey(hKey, KeyPath(ItemKey), KeyAccess::Read, status);
+    if (!key) return status == StoreStatus::Done ? StoreStatus::Failed : status;
+    std::optional<RawValue> raw = key->QueryValue(ValueKey, status);
     if (auto keyClass = key->QueryClass()) sClass = keyClass->substr(0, 511);
     sValueType = 0;
     key.reset();
-    if (!raw) return false;
+    if (!raw) return status == StoreStatus::Done ? StoreStatus::Failed : status;
     sValueType = raw->type;
-    if (raw->data.empty()) return true;
+    if (raw->data.empty()) return StoreStatus::Done;
     switch (raw->type) {
         case kRegBinary:
         case kRegMultiSz:
@@ -53,14 +71,7 @@ bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string&
             sValue = ASCIIZ(raw->data);
             break;
     }
-    return true;
-}
-
-bool Registry::Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
-                    SettingValue& sValue) {
-    int32_t type = 0;
-    std::string keyClass;
-    return Read(hKey, ItemKey, ValueKey, sValue, type, keyClass);
+    return StoreStatus::Done;
 }
 
 bool Registry::Save(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,

@@ -18,6 +18,10 @@ class Registry {
               int32_t& sValueType, std::string& sClass);
     // Convenience for the callers that ignore the type and the class.
     bool Read(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey, SettingValue& sValue);
+    // As Read, telling a value that is not there (its key or the value itself missing) from a store that
+    // could not answer; Done when the value was read.
+    StoreStatus ReadStatus(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                           SettingValue& sValue);
 
     // Throws Type mismatch or Overflow for types 4 and 5 when sValue is no 32-bit number.
     bool Save(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,
@@ -38,6 +42,8 @@ class Registry {
     static SettingValue ASCIIZ(const std::string& text);
 
   private:
+    StoreStatus ReadValue(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                          SettingValue& sValue, int32_t& sValueType, std::string& sClass);
     static std::string EncodeValue(const SettingValue& sValue, int32_t sValueType);
 
     RegistryStore& store_;

@@ -50,7 +50,10 @@ class DefaultsWriter {
 bool WriteDefaultSettings(RegistryStore& store, const std::string& exeFolder) {
     DefaultsWriter writer(store);
     SettingValue firstTime;
-    if (writer.registry().Read(kStoreRoot, std::string(kSettingsKey), std::string(kFirstTime), firstTime)) {
+    // Only a store that has no "First Time" is new. One that cannot answer at the moment may well hold
+    // the user's settings: no defaults over them this time.
+    if (writer.registry().ReadStatus(kStoreRoot, std::string(kSettingsKey), std::string(kFirstTime),
+                                     firstTime) != StoreStatus::Missing) {
         return false;
     }
     writer.Put(kSettingsKey, kChkBeep, std::string(kUnchecked));

@@ -3,6 +3,8 @@
 #include "shared/Conversions.h"
 #include "shared/Registry.h"
 #include "shared/Schema.h"
+#include "shared/StoredList.h"
+#include "shared/StringUtil.h"
 #include "shared/Texts.h"
 #include "toolbar/ToolbarTexts.h"
 
@@ -11,9 +13,7 @@ namespace {
 
 const std::string kSearch(schema::kSearchKey);
 
-std::string HistoryName(int32_t i) {
-    return std::string(schema::kLastSearch) + std::to_string(i);
-}
+const ListLayout kHistoryList{kSearch, std::string(schema::kLastSearch), 0, {""}, 0};
 
 }  // namespace
 
@@ -65,11 +65,30 @@ void SearchBox::LoadSearchIndex() {
 
 void SearchBox::LoadSearchHistory() {
     Registry registry(store_);
-    for (int32_t i = 0;; ++i) {
+    historyIncomplete_ = true;  // until its end has been seen
+    // The history holds ten distinct queries; a damaged store's repeats and entries beyond the tenth go
+    // with the next search, which rewrites it.
+    for (int32_t i = 0; view_.HistoryCount() < kHistorySize; ++i) {
         SettingValue entry;
-        if (!registry.Read(schema::kStoreRoot, kSearch, HistoryName(i), entry)) break;
-        view_.InsertHistory(view_.HistoryCount(), entry.Text());
+        const StoreStatus status =
+            registry.ReadStatus(schema::kStoreRoot, kSearch, kHistoryList.ValueName(i, 0), entry);
+        if (status != StoreStatus::Done) {
+            historyIncomplete_ = status == StoreStatus::Failed;
+            return;
+        }
+        const std::string text = entry.Text();
+        if (FindHistory(text) < 0) view_.InsertHistory(view_.HistoryCount(), text);
     }
+    historyIncomplete_ = false;
+}
+
+int32_t SearchBox::FindHistory(const std::string& text) {
+    // Compared as the list holds it: up to a NUL, letter case counting.
+    const std::string_view shown = UpToNul(text);
+    for (int32_t i = 0; i < view_.HistoryCount(); ++i) {
+        if (view_.HistoryItem(i) == shown) return i;
+    }
+    return -1;
 }
 
 void SearchBox::DoSearch(int16_t& iSrchIndex) {
@@ -113,13 +132,13 @@ void SearchBox::AddToHistory(const std::string& text) {
     view_.InsertHistory(0, text);
     while (view_.HistoryCount() > kHistorySize) view_.RemoveHistory(view_.HistoryCount() - 1);
 
+    // A history that could not be read whole is not written over the stored one, whose older entries
+    // this window never got.
+    if (historyIncomplete_) return;
+    std::vector<ListRow> rows;
+    for (int32_t i = 0; i < view_.HistoryCount(); ++i) rows.push_back({view_.HistoryItem(i)});
     Registry registry(store_);
-    for (int32_t i = 0; registry.Delete(schema::kStoreRoot, kSearch, HistoryName(i)); ++i) {
-    }
-    const int32_t count = view_.HistoryCount();
-    for (int32_t i = 0; i < count; ++i) {
-        registry.SaveText(schema::kStoreRoot, kSearch, HistoryName(i), view_.HistoryItem(i));
-    }
+    RewriteList(registry, kHistoryList, rows);
 }
 
 }  // namespace velmora::toolbar

@@ -33,12 +33,17 @@ class SearchBox {
     const std::vector<std::string>& SearchUrls() const { return m_searchUrls; }
 
   private:
+    // The position of the text in the history, or -1.
+    int32_t FindHistory(const std::string& text);
+
     RegistryStore& store_;
     ToolbarView& view_;
     ModuleState& state_;
     Navigate navigate_;
     std::vector<std::string> m_searchUrls{std::string()};
     std::vector<std::string> m_searchMenu;
+    // The stored history could not be read whole: this window does not write its own over it.
+    bool historyIncomplete_ = false;
 };
 
 }  // namespace velmora::toolbar

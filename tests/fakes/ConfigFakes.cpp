@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/LogLines.h"
 #include "shared/AutomationError.h"
 #include "shared/Schema.h"
 
@@ -9,9 +10,9 @@ namespace velmora::fakes {
 
 void FakeListBox::AddItem(const std::string& text, int32_t index) {
     if (index < 0 || index > Count()) {
-        items.push_back(text);
+        items.push_back(ControlText(text));
     } else {
-        items.insert(items.begin() + index, text);
+        items.insert(items.begin() + index, ControlText(text));
     }
 }
 
@@ -25,7 +26,7 @@ bool FakeListBox::Selected(int32_t index) const {
 }
 
 int32_t FakeListView::AddItem(const std::string& text) {
-    rows.push_back({text, "", "", false});
+    rows.push_back({ControlText(text), "", "", false});
     return Count() - 1;
 }
 
@@ -36,7 +37,7 @@ std::string FakeListView::SubItem(int32_t i, int32_t column) const {
 
 void FakeListView::SetSubItem(int32_t i, int32_t column, const std::string& text) {
     Row& row = rows.at(static_cast<size_t>(i));
-    (column == 1 ? row.sub1 : row.sub2) = text;
+    (column == 1 ? row.sub1 : row.sub2) = ControlText(text);
 }
 
 void FakeListView::RemoveItem(int32_t i) {
@@ -110,6 +111,14 @@ void FakeEngine::Release(WindowHandle lngHwnd, int32_t, int32_t nType) {
 
 bool FakeTextFiles::ReadLines(const std::string& path, const std::function<void(const std::string&)>& line) {
     if (failOpen) return false;
+    if (auto it = bytes.find(path); it != bytes.end()) {
+        LineSplitter splitter(kLongestLogLine, line);
+        const std::string_view text = it->second;
+        const size_t step = pieceSize == 0 ? text.size() : pieceSize;
+        for (size_t at = 0; at < text.size(); at += step) splitter.Feed(text.substr(at, step));
+        splitter.Finish();
+        return true;
+    }
     for (const std::string& each : files[path]) line(each);
     return true;
 }

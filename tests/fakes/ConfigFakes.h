@@ -17,6 +17,11 @@ namespace velmora::fakes {
 
 using namespace velmora::config;
 
+// A control holds a text up to its first NUL, as the Windows controls do.
+inline std::string ControlText(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
+
 template <typename Base>
 class FakeControl : public Base {
   public:
@@ -45,7 +50,7 @@ class FakeOptionButton : public FakeControl<OptionButton> {
 class FakeTextBox : public FakeControl<TextBox> {
   public:
     std::string Text() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
+    void SetText(const std::string& t) override { text = ControlText(t); }
     void SetFocus() override { ++focused; }
     void Select(int32_t start, int32_t length) override { selection = {start, length}; }
     std::string text;
@@ -56,7 +61,7 @@ class FakeTextBox : public FakeControl<TextBox> {
 class FakeComboBox : public FakeControl<ComboBox> {
   public:
     std::string Text() const override { return text; }
-    void SetText(const std::string& t) override { text = t; }
+    void SetText(const std::string& t) override { text = ControlText(t); }
     std::string text;
 };
 
@@ -86,7 +91,9 @@ class FakeListView : public FakeControl<ListView> {
     int32_t Count() const override { return static_cast<int32_t>(rows.size()); }
     int32_t AddItem(const std::string& text) override;
     std::string Text(int32_t i) const override { return rows.at(static_cast<size_t>(i)).text; }
-    void SetText(int32_t i, const std::string& t) override { rows.at(static_cast<size_t>(i)).text = t; }
+    void SetText(int32_t i, const std::string& t) override {
+        rows.at(static_cast<size_t>(i)).text = ControlText(t);
+    }
     std::string SubItem(int32_t i, int32_t column) const override;
     void SetSubItem(int32_t i, int32_t column, const std::string& text) override;
     bool Checked(int32_t i) const override { return rows.at(static_cast<size_t>(i)).checked; }
@@ -222,10 +229,14 @@ class FakeFileDialog : public FileDialog {
     std::optional<std::string> answer;  // nothing: cancelled
 };
 
+// Files given as lines, or as bytes that are cut into lines as the Windows reader cuts them, handed over
+// in pieces of pieceSize bytes (0: all at once).
 class FakeTextFiles : public TextFileReader {
   public:
     bool ReadLines(const std::string& path, const std::function<void(const std::string&)>& line) override;
     std::map<std::string, std::vector<std::string>> files;
+    std::map<std::string, std::string> bytes;
+    size_t pieceSize = 0;
     bool failOpen = false;
 };
 

@@ -10,10 +10,13 @@ class MemoryKey : public RegistryKey {
     MemoryKey(MemoryRegistryStore::Key& key, KeyAccess access, MemoryRegistryStore& store)
         : key_(key), access_(access), store_(store) {}
 
-    std::optional<RawValue> QueryValue(const std::string& name) override {
+    std::optional<RawValue> QueryValue(const std::string& name, StoreStatus& status) override {
+        status = StoreStatus::Failed;
         if (store_.FailsNow()) return std::nullopt;
+        status = StoreStatus::Missing;
         auto it = key_.values.find(name);
         if (it == key_.values.end()) return std::nullopt;
+        status = StoreStatus::Done;
         return it->second;
     }
     std::optional<std::string> QueryClass() override { return key_.keyClass; }
@@ -61,9 +64,13 @@ const MemoryRegistryStore::Key* MemoryRegistryStore::Find(RootKey root, const st
 }
 
 std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RootKey root, const std::string& path,
-                                                          KeyAccess access) {
+                                                          KeyAccess access, StoreStatus& status) {
     Key* key = Find(root, path);
-    if (FailsNow() || !key) return nullptr;
+    status = StoreStatus::Failed;
+    if (FailsNow()) return nullptr;
+    status = StoreStatus::Missing;
+    if (!key) return nullptr;
+    status = StoreStatus::Done;
     return std::make_unique<MemoryKey>(*key, access, *this);
 }
 
@@ -129,6 +136,15 @@ void MemoryRegistryStore::SetText(RootKey root, const std::string& path, const s
 size_t MemoryRegistryStore::ValueCount(RootKey root, const std::string& path) const {
     const Key* key = Find(root, path);
     return key ? key->values.size() : 0;
+}
+
+std::map<std::string, std::string, NoCaseLess> MemoryRegistryStore::Contents(RootKey root,
+                                                                             const std::string& path) const {
+    std::map<std::string, std::string, NoCaseLess> contents;
+    if (const Key* key = Find(root, path)) {
+        for (const auto& [name, value] : key->values) contents[name] = value.data;
+    }
+    return contents;
 }
 
 const std::string* MemoryRegistryStore::KeyClass(RootKey root, const std::string& path) const {

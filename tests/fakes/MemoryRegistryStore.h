@@ -20,7 +20,9 @@ class MemoryRegistryStore : public RegistryStore {
         std::map<std::string, RawValue, NoCaseLess> values;
     };
 
-    std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access) override;
+    using RegistryStore::OpenKey;
+    std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access,
+                                         StoreStatus& status) override;
     std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
                                            const std::string& keyClass) override;
     bool DeleteKey(RootKey root, const std::string& path) override;
@@ -32,12 +34,15 @@ class MemoryRegistryStore : public RegistryStore {
     void SetRaw(RootKey root, const std::string& path, const std::string& name, RawValue value);
     void SetText(RootKey root, const std::string& path, const std::string& name, const std::string& text);
     size_t ValueCount(RootKey root, const std::string& path) const;
+    // Every value of the key, name to data; empty when the key does not exist.
+    std::map<std::string, std::string, NoCaseLess> Contents(RootKey root, const std::string& path) const;
     const std::string* KeyClass(RootKey root, const std::string& path) const;
 
     // When set, creating keys and writing values fail, as with no rights.
     bool denyWrites = false;
     // Fault injection: the failCall-th call of the store or of a key it opened (open, create, delete, query,
-    // set, delete value) fails; 0 fails none. calls counts them all.
+    // set, delete value) fails, an open or a query with the status Failed; 0 fails none. calls counts them
+    // all.
     int failCall = 0;
     int calls = 0;
     bool FailsNow() { return ++calls == failCall; }

@@ -135,7 +135,8 @@ void FakeToolbarView::StartPauseTimer(int32_t milliseconds) {
 }
 
 void FakeToolbarView::InsertHistory(int32_t index, const std::string& text) {
-    history.insert(history.begin() + index, text);
+    // A combo box holds a text up to its first NUL, as every list control does.
+    history.insert(history.begin() + index, text.substr(0, text.find('\0')));
 }
 
 void FakeEditField::GetSelection(int32_t& start, int32_t& end) {

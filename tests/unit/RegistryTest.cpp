@@ -73,6 +73,29 @@ TEST_F(RegistryTest, MissingKeyMissingValueAndEmptyDataKeepTheCallersValue) {
     EXPECT_EQ(value, SettingValue("fallback"));
 }
 
+TEST_F(RegistryTest, ReadStatusTellsMissingFromAStoreThatCannotAnswer) {
+    store.SetText(kRoot, kKey, "v", "x");
+    struct Case {
+        const char* what;
+        std::string key, name;
+        int failCall;  // 1 the open of the key, 2 the query of the value
+        StoreStatus expected;
+    } cases[] = {
+        {"read", kKey, "v", 0, StoreStatus::Done},
+        {"value missing", kKey, "w", 0, StoreStatus::Missing},
+        {"key missing", kKey + "\\Absent", "v", 0, StoreStatus::Missing},
+        {"key cannot be opened", kKey, "v", 1, StoreStatus::Failed},
+        {"value cannot be queried", kKey, "v", 2, StoreStatus::Failed},
+    };
+    for (const Case& c : cases) {
+        store.calls = 0;
+        store.failCall = c.failCall;
+        SettingValue value = "fallback";
+        EXPECT_EQ(registry.ReadStatus(kRoot, c.key, c.name, value), c.expected) << c.what;
+        EXPECT_EQ(value, SettingValue(c.expected == StoreStatus::Done ? "x" : "fallback")) << c.what;
+    }
+}
+
 TEST_F(RegistryTest, NamesCompareWithoutCaseAndTrailingBackslashNamesTheSameKey) {
     ASSERT_TRUE(registry.SaveText(kRoot, kKey + "\\", "txtSpeed", int32_t{500}));
     SettingValue value;

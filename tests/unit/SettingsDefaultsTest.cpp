@@ -69,6 +69,23 @@ TEST_F(SettingsDefaultsTest, AnInitialisedStoreIsLeftAlone) {
     EXPECT_FALSE(store.HasKey(kStoreRoot, std::string(kBannersKey)));
 }
 
+TEST_F(SettingsDefaultsTest, AStoreThatCannotBeReadNowGetsNoDefaults) {
+    // The key cannot be opened (1) or "First Time" cannot be queried (2): that is not a new store.
+    for (int failCall : {1, 2}) {
+        fakes::MemoryRegistryStore users;
+        users.SetText(kStoreRoot, std::string(kSettingsKey), "First Time", "True");
+        users.SetText(kStoreRoot, std::string(kSettingsKey), "txtSpeed", "300");
+        users.calls = 0;
+        users.failCall = failCall;
+        EXPECT_FALSE(WriteDefaultSettings(users, "C:")) << failCall;
+        EXPECT_EQ(users.Text(kStoreRoot, std::string(kSettingsKey), "txtSpeed"), "300") << failCall;
+        EXPECT_FALSE(users.HasKey(kStoreRoot, std::string(kBannersKey))) << failCall;
+        // Once the store answers again it is seen as initialised, as it is.
+        users.failCall = 0;
+        EXPECT_FALSE(WriteDefaultSettings(users, "C:")) << failCall;
+    }
+}
+
 TEST_F(SettingsDefaultsTest, FirstRunKeepsValuesOfOtherNamesAndOverwritesTheSameNames) {
     store.SetText(kStoreRoot, std::string(kExcludeKey), "0", "http://mine.example");
     store.SetText(kStoreRoot, std::string(kSearchKey), "7Name", "Extra");

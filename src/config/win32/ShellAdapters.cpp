@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "config/LogLines.h"
 #include "shared/win32/Handles.h"
 
 namespace velmora::config::win32 {
@@ -62,22 +63,12 @@ bool Win32TextFileReader::ReadLines(const std::string& path,
                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     std::vector<char> buffer(64 * 1024);
-    std::string pending;
+    LineSplitter splitter(kLongestLogLine, line);
     DWORD got = 0;
     while (ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
-        size_t start = 0;
-        for (size_t i = 0; i < got; ++i) {
-            if (buffer[i] != '\n') continue;
-            pending.append(buffer.data() + start, i - start);
-            if (!pending.empty() && pending.back() == '\r') pending.pop_back();
-            line(pending);
-            pending.clear();
-            start = i + 1;
-        }
-        pending.append(buffer.data() + start, got - start);
+        splitter.Feed(std::string_view(buffer.data(), got));
     }
-    if (!pending.empty() && pending.back() == '\r') pending.pop_back();
-    if (!pending.empty()) line(pending);
+    splitter.Finish();
     return true;
 }
 

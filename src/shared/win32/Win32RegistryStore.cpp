@@ -17,6 +17,13 @@ constexpr DWORD kClassBufferChars = 512;
 // A value that keeps growing between the size query and the read is given up after this many tries.
 constexpr int kMaxReadAttempts = 8;
 
+// Only "not found" means missing (the key, a key on its path, or the value); anything else is a failure.
+StoreStatus Outcome(LONG status) {
+    if (status == ERROR_SUCCESS) return StoreStatus::Done;
+    return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND ? StoreStatus::Missing
+                                                                            : StoreStatus::Failed;
+}
+
 bool IsTextType(int32_t type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
@@ -25,11 +32,13 @@ class Win32RegistryKey final : public RegistryKey {
   public:
     explicit Win32RegistryKey(UniqueHKey key) : key_(std::move(key)) {}
 
-    std::optional<RawValue> QueryValue(const std::string& name) override {
+    std::optional<RawValue> QueryValue(const std::string& name, StoreStatus& result) override {
         DWORD type = REG_NONE;
         DWORD size = 0;
         LONG status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+        result = Outcome(status);
         if (status != ERROR_SUCCESS) return std::nullopt;
+        result = StoreStatus::Failed;
         std::vector<BYTE> buffer;
         for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
             // One spare byte: a non-empty buffer even for an empty value, so the call never sees NULL data.
@@ -37,12 +46,16 @@ class Win32RegistryKey final : public RegistryKey {
             DWORD got = static_cast<DWORD>(buffer.size());
             status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, buffer.data(), &got);
             if (status == ERROR_SUCCESS) {
+                result = StoreStatus::Done;
                 // The reported size never exceeds the buffer; guard anyway, the data is untrusted.
                 if (got > buffer.size()) got = static_cast<DWORD>(buffer.size());
                 return RawValue{static_cast<int32_t>(type),
                                 std::string(reinterpret_cast<const char*>(buffer.data()), got)};
             }
-            if (status != ERROR_MORE_DATA) return std::nullopt;
+            if (status != ERROR_MORE_DATA) {
+                result = Outcome(status);
+                return std::nullopt;
+            }
             // The value grew since the size query: got holds the new size.
             size = got > size ? got : size * 2 + 1;
         }
@@ -88,10 +101,11 @@ class Win32RegistryKey final : public RegistryKey {
 }  // namespace
 
 std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std::string& path,
-                                                         KeyAccess access) {
+                                                         KeyAccess access, StoreStatus& status) {
     UniqueHKey key;
     REGSAM sam = access == KeyAccess::Read ? kReadAccess : kWriteAccess;
-    if (RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put()) != ERROR_SUCCESS) return nullptr;
+    status = Outcome(RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put()));
+    if (status != StoreStatus::Done) return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 

@@ -1,6 +1,7 @@
 // The "Log " tab, copying logged sites into the exclusion list, and the notice of a closed window.
 #include <gtest/gtest.h>
 
+#include "config/LogLines.h"
 #include "fakes/ConfigFakes.h"
 
 namespace velmora::config {
@@ -40,6 +41,54 @@ TEST_F(LogTab, OddLinesCauseNoHarm) {
     f.controls.lstClosedWnd.listIndex = 1;
     f.window->cmdAddTo_Click();
     EXPECT_EQ(f.controls.lstExclude.items.back(), std::string(2083, 'x'));  // cut to the longest address
+}
+
+TEST(LogLines, EveryLineEndHoweverTheFileArrivesInPieces) {
+    using Lines = std::vector<std::string>;
+    const std::string longLine(5000, 'x');
+    const struct Case {
+        const char* what;
+        std::string text;
+        Lines expected;
+    } cases[] = {
+        {"CR LF", "http://a/\r\nhttp://b/\r\n", {"http://a/", "http://b/"}},
+        {"LF, last line without end", "a\nb", {"a", "b"}},
+        {"CR alone", "a\rb\r", {"a", "b"}},
+        {"CR CR is a blank line", "a\r\rb", {"a", "", "b"}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+        {"empty file", "", {}},
+        {"only a line end", "\r\n", {""}},
+        {"long line cut, the next kept", longLine + "\r\nb", {std::string(2083, 'x'), "b"}},
+        {"no line end at all", longLine, {std::string(2083, 'x')}},
+    };
+    for (const Case& c : cases) {
+        // A CR LF split between two reads is still one line end.
+        for (size_t piece : {0u, 1u, 2u, 3u, 7u, 4096u}) {
+            Lines lines;
+            config::LineSplitter splitter(config::kLongestLogLine,
+                                          [&lines](const std::string& line) { lines.push_back(line); });
+            const std::string_view text = c.text;
+            const size_t step = piece == 0 ? std::max<size_t>(text.size(), 1) : piece;
+            for (size_t at = 0; at < text.size(); at += step) splitter.Feed(text.substr(at, step));
+            splitter.Finish();
+            EXPECT_EQ(lines, c.expected) << c.what << ", pieces of " << piece;
+        }
+    }
+}
+
+TEST_F(LogTab, ALogWrittenWithBareCarriageReturnsShowsOneEntryPerLine) {
+    f.files.bytes[f.engine.logFileName] = "http://a/\rhttp://b/\rhttp://a/\r";
+    f.files.pieceSize = 4;
+    f.Create();
+    EXPECT_EQ(f.controls.lstClosedWnd.items, (std::vector<std::string>{"http://a/", "http://b/"}));
+}
+
+TEST_F(LogTab, ALineCountsAsFarAsItsFirstNulAsTheListShowsIt) {
+    const std::string log("http://a/\0one\r\nhttp://a/\0two\r\n\0tail\r\nhttp://b/\r\n", 48);
+    f.files.bytes[f.engine.logFileName] = log;
+    f.Create();
+    // One entry per address shown, and no blank one.
+    EXPECT_EQ(f.controls.lstClosedWnd.items, (std::vector<std::string>{"http://b/", "http://a/"}));
 }
 
 TEST_F(LogTab, UnreadableLogLeavesAnEmptyListAndRefreshKeepsWorking) {

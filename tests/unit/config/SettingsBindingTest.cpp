@@ -174,6 +174,15 @@ TEST_F(Binding, DamagedStoreLoadsWhatItCanAndLosesNothingOnSave) {
     EXPECT_EQ(Get(kSearch, "6Name"), "Overture");
 }
 
+TEST_F(Binding, ASoundFileOfAnotherTypeIsItsTextUpToTheFirstNul) {
+    Set(kSettings, "First Time", "True");
+    f.store.SetRaw(kUser, kSettings, "SoundFile", RawValue{kRegBinary, std::string("C:\\a.wav\0junk", 13)});
+    f.Create();
+    EXPECT_EQ(f.window->SoundFile(), "C:\\a.wav");  // what the sound call would play
+    f.window->SaveAllSettings();
+    EXPECT_EQ(f.Stored("SoundFile"), "C:\\a.wav");
+}
+
 TEST_F(Binding, PauseKeyAndSoundFileFallBack) {
     Set(kSettings, "First Time", "True");
     f.Create();

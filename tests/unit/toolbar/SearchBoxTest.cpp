@@ -124,6 +124,32 @@ TEST_F(SearchBoxTest, HistoryIsLoadedUntilTheFirstMissingEntry) {
     EXPECT_EQ(fx.view.history, (Texts{"new", "old"}));
 }
 
+TEST_F(SearchBoxTest, AHistoryOfMoreThanTenEntriesLoadsTheTenNewestAndIsMendedByTheNextSearch) {
+    for (int i = 0; i < 12; ++i)
+        fx.SetText(kSearch, "LastSearch" + std::to_string(i), "q" + std::to_string(i));
+    fx.toolbar.StartUp();
+    ASSERT_EQ(fx.view.history.size(), 10u);
+    EXPECT_EQ(fx.view.history.front(), "q0");
+    EXPECT_EQ(fx.view.history.back(), "q9");
+    fx.AttachBrowser();
+    Enter("new");
+    EXPECT_EQ(fx.view.history.size(), 10u);
+    EXPECT_EQ(StoredHistory(), fx.view.history);
+    EXPECT_FALSE(fx.Text(kSearch, "LastSearch11").has_value());
+}
+
+TEST_F(SearchBoxTest, AStoredHistoryWithRepeatsLoadsEachQueryOnce) {
+    const Texts stored = {"a", "b", "a", "A", std::string("b\0x", 3), "c"};
+    for (size_t i = 0; i < stored.size(); ++i)
+        fx.SetText(kSearch, "LastSearch" + std::to_string(i), stored[i]);
+    fx.toolbar.StartUp();
+    EXPECT_EQ(fx.view.history, (Texts{"a", "b", "A", "c"}));
+    fx.AttachBrowser();
+    Enter("b");
+    EXPECT_EQ(fx.view.history, (Texts{"b", "a", "A", "c"}));
+    EXPECT_EQ(StoredHistory(), fx.view.history);
+}
+
 TEST_F(SearchBoxTest, PickingAHistoryEntrySearchesAndLeavesTheHistory) {
     fx.SetText(kSearch, "LastSearch0", "new");
     fx.SetText(kSearch, "LastSearch1", "old");

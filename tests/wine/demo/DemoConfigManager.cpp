@@ -38,21 +38,35 @@ bool ConfigManagerView::Attach(DWORD timeoutMs) {
     return true;
 }
 
+bool ConfigManagerView::IconProperty(const wchar_t* name, Variant& value) {
+    Variant icon;
+    if (!config_ || FAILED(com::InvokeByName(config_.Get(), L"ShellIconClass", DISPATCH_PROPERTYGET, {},
+                                             icon.Put(), nullptr))) {
+        return false;
+    }
+    auto object = icon.ToDispatch();
+    return object &&
+           SUCCEEDED(com::InvokeByName(object.Get(), name, DISPATCH_PROPERTYGET, {}, value.Put(), nullptr));
+}
+
+bool ConfigManagerView::IconAdded() {
+    Variant added;
+    LONG value = 0;
+    return IconProperty(L"IconAdded", added) && added.ToLong(value) && value != 0;
+}
+
+std::string ConfigManagerView::ToolTip() {
+    Variant tip;
+    return IconProperty(L"ToolTip", tip) ? Narrow(tip.ToText()) : std::string();
+}
+
 bool ConfigManagerView::WaitAnimating(DWORD timeoutMs) {
     if (!config_) return false;
     return PumpUntil(
         [this] {
-            Variant icon, animating;
-            if (FAILED(com::InvokeByName(config_.Get(), L"ShellIconClass", DISPATCH_PROPERTYGET, {},
-                                         icon.Put(), nullptr))) {
-                return false;
-            }
-            auto object = icon.ToDispatch();
+            Variant animating;
             LONG value = 0;
-            return object &&
-                   SUCCEEDED(com::InvokeByName(object.Get(), L"Animating", DISPATCH_PROPERTYGET, {},
-                                               animating.Put(), nullptr)) &&
-                   animating.ToLong(value) && value != 0;
+            return IconProperty(L"Animating", animating) && animating.ToLong(value) && value != 0;
         },
         timeoutMs);
 }

@@ -224,9 +224,17 @@ TEST_F(RegistryOverWin32, ValueChangingSizeDuringReadsIsReadWhole) {
 TEST(Win32RegistryStore, KeyOpenedForReadingCannotWrite) {
     win32::Win32RegistryStore store;
     ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase, "v", REG_SZ, "x"), ERROR_SUCCESS);
-    auto key = store.OpenKey(kRoot, kBase, KeyAccess::Read);
+    StoreStatus status = StoreStatus::Failed;
+    auto key = store.OpenKey(kRoot, kBase, KeyAccess::Read, status);
     ASSERT_TRUE(key);
-    EXPECT_TRUE(key->QueryValue("v").has_value());
+    EXPECT_EQ(status, StoreStatus::Done);
+    EXPECT_TRUE(key->QueryValue("v", status).has_value());
+    EXPECT_EQ(status, StoreStatus::Done);
+    // Not there is "missing", which is no failure of the store.
+    EXPECT_FALSE(key->QueryValue("absent", status).has_value());
+    EXPECT_EQ(status, StoreStatus::Missing);
+    EXPECT_FALSE(store.OpenKey(kRoot, kBase + "\\Absent\\Deeper", KeyAccess::Read, status));
+    EXPECT_EQ(status, StoreStatus::Missing);
     EXPECT_FALSE(key->SetValue("w", RawValue{kRegSz, "y"}));
     key.reset();
     wintest::DeleteTree(HKEY_CURRENT_USER, kBase);

@@ -16,6 +16,7 @@ for required in "$setup" "$file_list"; do
 done
 
 source "$root/scripts/lib/wine.sh"
+source "$root/scripts/lib/velmora-setup.sh"
 source "$here/RegFiles.sh"
 work="$build/wine/installer"
 mkdir -p "$work"
@@ -70,14 +71,6 @@ unix_of() {
 system_reg() { printf '%s/system.reg' "$WINEPREFIX"; }
 user_reg() { printf '%s/user.reg' "$WINEPREFIX"; }
 
-# Waits for every program of the prefix to end, which also writes the registry files; fails (and ends
-# them) when some are still running after <seconds>.
-settle() {
-    timeout "${1:-60}" "$WINESERVER" -w && return 0
-    "$WINESERVER" -k
-    return 1
-}
-
 # A process's command line (empty when it has just ended).
 command_line() { { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null; }
 
@@ -91,34 +84,8 @@ our_processes() {
     done
 }
 
-elapsed_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
-
-install_silently() {
-    # $1: log name, $2: a folder for /D= (optional). The command line goes through cmd, as a user types it:
-    # /D= takes the rest of the line unquoted, spaces and all.
-    local log="$work/$1.txt" started status
-    local command='C:\Velmora-Setup.exe /S'
-    [[ -n "${2:-}" ]] && command+=" /D=$2"
-    cp "$setup" "$WINEPREFIX/drive_c/Velmora-Setup.exe"
-    started=$(date +%s%N)
-    wine_run 300 "$log" cmd /c "$command"
-    status=$?
-    settle 120 || { echo "installer: programs still running after the install" >&2; status=99; }
-    echo "    install took $(elapsed_since "$started") ms (exit code $status)"
-    return $status
-}
-
-uninstall_silently() {
-    # $1: log name, $2: installation folder. The uninstaller runs a copy of itself from the temporary
-    # folder and returns at once: settling waits for that copy.
-    local log="$work/$1.txt" started status
-    started=$(date +%s%N)
-    wine_run 300 "$log" "$2\\Uninstall.exe" /S
-    status=$?
-    settle 120 || { echo "installer: programs still running after the uninstall" >&2; status=99; }
-    echo "    uninstall took $(elapsed_since "$started") ms (exit code $status)"
-    return $status
-}
+install_silently() { velmora_install_silently "$setup" "$work/$1.txt" "${2:-}"; }
+uninstall_silently() { velmora_uninstall_silently "$work/$1.txt" "$2"; }
 
 # Settings as an older installation may have left them, with odd values: the installer must keep them as
 # they are.
@@ -127,7 +94,7 @@ write_old_settings() {
         '[HKEY_CURRENT_USER\Software\Velmora\Settings]' '"Startup"="runonly"' '"txtPause"="abc"' \
         '"chkStopPop"="Maybe"' '' '[HKEY_CURRENT_USER\Software\Velmora\Exclude]' '"1"="http://kept.example/"' \
         '' >"$work/old-settings.reg"
-    wine_cmd 60 regedit /S "$(winepath_of "$work/old-settings.reg")" && settle 60
+    wine_cmd 60 regedit /S "$(winepath_of "$work/old-settings.reg")" && wine_settle 60
 }
 settings_snapshot() { reg_section "$(user_reg)" 'Software\Velmora'; }
 
@@ -284,7 +251,7 @@ wine_run 60 "$work/session.txt" cscript //nologo 'C:\session.vbs' || fail "scrip
 grep -q '^status=[123] clients=1' "$work/session.txt" || fail "no session: $(cat "$work/session.txt")"
 grep -qixF "log=$default_folder\ClosedWndLog.log" <(tr -d '\r' <"$work/session.txt") ||
     fail "engine not running from $default_folder: $(cat "$work/session.txt")"
-settle 30 || fail "the engine did not end after its last client"
+wine_settle 30 || fail "the engine did not end after its last client"
 finish
 
 begin Install.SecondInstallOverTheFirstKeepsEverything
@@ -296,10 +263,27 @@ check_files "$default_folder"
 check_registrations "$default_folder"
 check_add_remove "$default_folder"
 [[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings changed by the second install"
+# The engine works on the odd settings an older installation left.
+wine_run 60 "$work/session-old-settings.txt" cscript //nologo 'C:\session.vbs' || fail "script exit code $?"
+grep -q '^status=[123] clients=1' "$work/session-old-settings.txt" ||
+    fail "no session on the old settings: $(cat "$work/session-old-settings.txt")"
+wine_settle 30 || fail "the engine did not end after its last client"
+finish
+
+begin Install.IntoAnotherFolderMovesTheInstallation
+moved='C:\Apps\Velmora Moved'
+install_silently install-moved "$moved" || fail "installer exit code $?"
+[[ ! -e "$(unix_of "$default_folder")" ]] || fail "the old folder is left: $(ls "$(unix_of "$default_folder")" | tr '\n' ' ')"
+check_files "$moved"
+check_registrations "$moved"
+check_add_remove "$moved"
+check_toolbar_entry
+[[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings changed by the move"
 finish
 
 begin Uninstall.SilentUninstallLeavesOnlyTheSettings
-uninstall_silently uninstall-1 "$default_folder" || fail "uninstaller exit code $?"
+uninstall_silently uninstall-1 "$moved" || fail "uninstaller exit code $?"
+check_nothing_left "$moved"
 check_nothing_left "$default_folder"
 [[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings not kept"
 finish
@@ -362,7 +346,7 @@ left="$(our_processes)"
 [[ -z "$left" ]] || fail "still running after the uninstall: $(for pid in $left; do command_line "$pid"; done)"
 # The holding script ends by itself; its engine is gone.
 wait "$holder"
-settle 60 || fail "programs still running after the uninstall"
+wine_settle 60 || fail "programs still running after the uninstall"
 check_nothing_left "$default_folder"
 finish
 wine_end 30
@@ -383,7 +367,7 @@ else
     uninstaller=$!
     wine_run 150 "$work/driver.txt" 'C:\UninstallDriver.exe' /tick || fail "driver exit code $?: $(cat "$work/driver.txt")"
     wait "$uninstaller"
-    settle 60 || fail "programs still running after the uninstall"
+    wine_settle 60 || fail "programs still running after the uninstall"
     check_nothing_left "$default_folder"
     [[ -z "$(settings_snapshot)" ]] || fail "the settings store is still there: $(settings_snapshot | head -n 3)"
 fi
@@ -391,41 +375,28 @@ finish
 wine_end 30
 
 # ---- Story 5: the whole system from the installed programs ------------------------------------------------
-# The demonstration browser, standing in for Internet Explorer, loads the installed toolbar in every
-# window. The first toolbar starts the engine, which starts the configuration manager hidden (start-up mode
-# "RunOnly"; its first start writes the defaults, the killer on among them); the engine closes the popups;
-# the last window takes the engine and the configuration manager with it.
+# VelmoraStory.exe plays the user: the demonstration browser, standing in for Internet Explorer, loads the
+# installed toolbar; the first toolbar starts the engine, which brings the configuration manager up with its
+# tray icon (start-up mode "RunOnly"; its first start writes the defaults); popups are closed, the one on
+# an excluded site is spared, the "Log " tab lists the closed ones after a refresh, the pause key pauses
+# the engine, and the last browser window takes the engine and the configuration manager with it.
 
 wine_prepare installer "$build" "$work/endtoend" || exit 2
 
-begin EndToEnd.BrowserPopupsClosedAndEverythingEndsWithTheLastWindow
-if [[ ! -f "$build/bin/DemoBrowser.exe" ]] || ! is_packed 'Osprybar.dll' || ! is_packed 'Osprycon.exe'; then
-    fail "needs DemoBrowser.exe and an installer with the toolbar and the configuration manager"
+begin EndToEnd.FromTheFirstBrowserWindowToTheLast
+if [[ ! -f "$build/bin/VelmoraStory.exe" ]] || ! is_packed 'Osprybar.dll' || ! is_packed 'Osprycon.exe'; then
+    fail "needs VelmoraStory.exe and an installer with the toolbar and the configuration manager"
 else
     install_silently install-endtoend || fail "installer exit code $?"
-    installed="$(unix_of "$default_folder")"
     mkdir -p "$WINEPREFIX/drive_c/browser"
-    cp "$build/bin/DemoBrowser.exe" "$WINEPREFIX/drive_c/browser/"
+    cp "$build/bin/VelmoraStory.exe" "$WINEPREFIX/drive_c/browser/"
     cp -r "$build/bin/pages" "$WINEPREFIX/drive_c/browser/"
-    started=$(date +%s%N)
-    wine_run 90 "$work/browser.txt" 'C:\browser\DemoBrowser.exe' popups.htm --popups 2 --popup-delay 1500 \
-        --quit-after 12 --log 'C:\browser\log.txt' || fail "browser exit code $?"
-    echo "    browser session took $(elapsed_since "$started") ms"
-    log="$(tr -d '\r' <"$WINEPREFIX/drive_c/browser/log.txt" 2>/dev/null)"
-    killed=$(tr -d '\r' <"$installed/ClosedWndLog.log" 2>/dev/null | grep -c .)
-    echo "    popups closed by the engine: $killed"
-    (( killed >= 2 )) || fail "the engine closed $killed popups: $log"
-    # Popups go while the browser runs, before its time is up; the main window stays until then.
-    closed_early=$(sed -n '/time is up/q;p' <<<"$log" | grep -c '^ *[0-9.]* *closed ')
-    (( closed_early >= 2 )) || fail "no popup was closed during the session: $log"
-    # The engine ends with its last browser and takes the configuration manager ("RunOnly") with it.
-    for _ in $(seq 1 150); do
-        [[ -z "$(our_processes)" ]] && break
-        sleep 0.2
-    done
-    left="$(our_processes | while read -r pid; do command_line "$pid"; echo; done)"
-    [[ -z "$left" ]] || fail "still running after the last browser window: $left"
-    settle 60 || fail "Wine's own programs still running after ours"
+    wine_run 120 "$work/story.txt" 'C:\browser\VelmoraStory.exe' || fail "the story went wrong (exit code $?)"
+    grep -E 'UNEXPECTED|figure' "$work/story.txt" | sed 's/^/    /'
+    [[ -z "$(our_processes)" ]] || fail "still running after the last browser window: $(our_processes)"
+    wine_settle 60 || fail "Wine's own programs still running after ours"
+    killed=$(tr -d '\r' <"$(unix_of "$default_folder")/ClosedWndLog.log" 2>/dev/null | grep -c .)
+    (( killed >= 3 )) || fail "the engine's log holds $killed lines"
     expect grep -qi 'chkStopPop' "$(user_reg)"
     expect grep -qi '"Last_URL"=' "$(user_reg)"  # the toolbar recorded the navigations
     uninstall_silently uninstall-endtoend "$default_folder" || fail "uninstaller exit code $?"

@@ -71,7 +71,7 @@ TEST_F(PopupTest, WindowsOnTwoThreadsNavigateIndependently) {
     // Only the first window's band heard of the navigation.
     EXPECT_EQ(BandNumbers(BandLog()).size(), 0u);
     std::set<std::wstring> bands;
-    for (const auto& line : Matching(BandLog(), L"")) {
+    for (const auto& line : BandLog()) {
         if (line.find(L"BeforeNavigate2") != std::wstring::npos)
             bands.insert(line.substr(0, line.find(L':')));
     }

@@ -1,0 +1,264 @@
+// VelmoraStory.exe: Velmora as a user meets it once Velmora-Setup.exe has installed it. The
+// demonstration browser, in this process, loads the installed toolbar; the first toolbar starts the
+// engine, which brings the configuration manager up with its tray icon. Popups are closed, one on a site
+// the user excluded is spared, the tray icon animates and the "Log " tab lists the closed popups after a
+// refresh, the pause key pauses the engine, and closing the last browser window ends the engine and the
+// configuration manager. Prints the story as it happens and the time from the first browser window to the
+// first popup closed; exits 0 when everything went as a user expects.
+#include "shared/win32/WinInclude.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Automation.h"
+#include "BrowserHost.h"
+#include "DemoConfigManager.h"
+#include "DemoOutput.h"
+#include "StoreText.h"
+#include "StoryTexts.h"
+#include "config/ConfigTexts.h"
+#include "shared/Schema.h"
+
+namespace velmora::demo {
+
+namespace {
+
+using browser::BrowserWindow;
+using browser::PumpBrowserUntil;
+namespace schema = velmora::schema;
+
+constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+constexpr wchar_t kManagerExe[] = L"Osprycon.exe";
+constexpr DWORD kStepTimeoutMs = 20000;
+
+bool Running(const wchar_t* exe) {
+    return !winetest::ProcessIdsNamed(exe).empty();
+}
+
+bool Contains(const std::string& text, const char* part) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower.find(part) != std::string::npos;
+}
+
+// The pause key pressed and released by another thread, as in another application, while this thread
+// keeps the browser's messages running.
+void PressKey(WORD vk) {
+    std::thread typist([vk] {
+        INPUT keys[2] = {};
+        for (INPUT& key : keys) {
+            key.type = INPUT_KEYBOARD;
+            key.ki.wVk = vk;
+            key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        }
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+    });
+    browser::PumpBrowserFor(50);
+    typist.join();
+}
+
+class Story {
+  public:
+    int Run();
+
+  private:
+    void Expect(bool ok, const char* what);
+    void ExcludeASite();
+    bool OpenMainWindow();
+    HWND OpenPopup(const wchar_t* url, const char* label);
+    bool WaitClosed(HWND popup, DWORD timeoutMs);
+    void ShowTray();
+    void OrdinaryAndExcludedPopups();
+    void ShowLogTab();
+    void PauseKey();
+    void CloseWindow(HWND frame, const char* label);
+    void CloseEverything();
+
+    browser::HostOptions host_;
+    BrowserWindow* main_ = nullptr;
+    ConfigManagerView manager_;
+    bool managerUp_ = false;
+    double firstWindowAt_ = 0;
+    double firstClosedAt_ = -1;
+    HWND excluded_ = nullptr;
+    HWND during_ = nullptr;
+    int failures_ = 0;
+};
+
+void Story::Expect(bool ok, const char* what) {
+    if (ok) return;
+    ++failures_;
+    Print("UNEXPECTED: %s", what);
+}
+
+// As the settings window's "Exclude " tab stores a site; the engine reads the list when it starts.
+void Story::ExcludeASite() {
+    int n = 0;
+    while (winetest::ReadStoreText(schema::kExcludeKey, std::to_string(n))) ++n;
+    winetest::WriteStoreText(schema::kExcludeKey, std::to_string(n), story::kExcludedSite);
+    Print("the user has excluded %s (Exclude \"%d\")", story::kExcludedSite, n);
+}
+
+bool Story::OpenMainWindow() {
+    Expect(!Running(kEngineExe) && !Running(kManagerExe),
+           "the engine or the configuration manager already runs");
+    firstWindowAt_ = Elapsed();
+    main_ = browser::OpenBrowser(host_, story::kHomePage);
+    if (main_ == nullptr) {
+        Print("the browser window did not open");
+        return false;
+    }
+    Print("browser  main window 0x%08lX at %s; toolbar %s", HandleNumber(main_->Frame()),
+          Narrow(main_->LocationUrl()).c_str(),
+          main_->BandResult() == S_OK ? "loaded (Velmora.Bar, installed)" : "NOT loaded");
+    if (main_->BandResult() != S_OK) return false;
+    // The toolbar starts the engine as it loads.
+    const bool started = PumpBrowserUntil([] { return Running(kEngineExe); }, kStepTimeoutMs);
+    Print("engine   %s", started ? "Ospry.exe running, started by the toolbar" : "NOT running");
+    Expect(started, "the toolbar did not start the engine");
+    return started;
+}
+
+HWND Story::OpenPopup(const wchar_t* url, const char* label) {
+    const HWND popup = browser::OpenBrowserOnThread(host_, url);
+    Print("popup    %s 0x%08lX opened on its own thread: %s", label, HandleNumber(popup),
+          Narrow(url).c_str());
+    return popup;
+}
+
+bool Story::WaitClosed(HWND popup, DWORD timeoutMs) {
+    return popup != nullptr && PumpBrowserUntil([popup] { return !IsWindow(popup); }, timeoutMs);
+}
+
+void Story::ShowTray() {
+    managerUp_ = manager_.Attach(kStepTimeoutMs);
+    Expect(managerUp_, "the engine did not bring the configuration manager up");
+    if (!managerUp_) return;
+    const bool added = manager_.IconAdded();
+    const std::string tip = manager_.ToolTip();
+    Print("Osprycon  tray icon %s, tip \"%s\"", added ? "in the notification area" : "MISSING", tip.c_str());
+    Expect(added && tip == config::texts::kToolTip, "no tray icon with the configuration manager's tip");
+}
+
+void Story::OrdinaryAndExcludedPopups() {
+    const HWND first = OpenPopup(story::kOfferUrl, "offer");
+    const bool closed = WaitClosed(first, kStepTimeoutMs);
+    if (closed) firstClosedAt_ = Elapsed();
+    Print("engine   offer %s", closed ? "closed" : "NOT closed");
+    Expect(closed, "the first popup was not closed");
+    ShowTray();
+
+    excluded_ = OpenPopup(story::kExcludedUrl, "excluded");
+    const bool spared = !WaitClosed(excluded_, 4000);
+    Print("engine   excluded popup %s", spared ? "spared (its site is excluded)" : "CLOSED");
+    Expect(spared && excluded_ != nullptr, "the popup on the excluded site was closed");
+
+    const HWND second = OpenPopup(story::kSecondOfferUrl, "second offer");
+    const bool secondClosed = WaitClosed(second, kStepTimeoutMs);
+    const bool animating = managerUp_ && manager_.WaitAnimating(1000);
+    Print("engine   second offer %s; tray icon %s", secondClosed ? "closed" : "NOT closed",
+          animating ? "animating" : "still");
+    Expect(secondClosed, "the second popup was not closed");
+}
+
+void Story::ShowLogTab() {
+    if (!managerUp_) return;
+    Print("Osprycon  \"Log \" tab after \"Refresh\", newest first:");
+    int closedLines = 0;
+    bool excludedListed = false;
+    for (const std::string& line : manager_.LogTab()) {
+        Print("Log tab  %s", line.c_str());
+        if (Contains(line, story::kPopupHost)) ++closedLines;
+        if (Contains(line, story::kExcludedHost)) excludedListed = true;
+    }
+    Expect(closedLines >= 2, "the \"Log \" tab does not list both closed popups");
+    Expect(!excludedListed, "the \"Log \" tab lists the excluded popup");
+}
+
+// The toolbar shows the engine's state when the user asks (its buttons and menu); what the user sees of
+// the pause key is popups left alone until the pause is over.
+void Story::PauseKey() {
+    const std::string key = winetest::ReadStoreText(schema::kSettingsKey, schema::kPauseKey)
+                                .value_or(std::string(schema::kDefaultPauseKey));
+    const auto pauseMs = std::stoi(winetest::ReadStoreText(schema::kSettingsKey, schema::kTxtPause)
+                                       .value_or(std::to_string(schema::kDefaultPauseMs)));
+    Print("user     presses the pause key (%s); the pause lasts %d ms", key.c_str(), pauseMs);
+    // The first-run pause key; others are the engine suite's.
+    Expect(key == schema::kDefaultPauseKey, "the pause key is not the first-run one");
+    const double pressedAt = Elapsed();
+    PressKey(VK_SHIFT);
+    during_ = OpenPopup(story::kPausedOfferUrl, "offer during the pause");
+    const bool open = !WaitClosed(during_, 2000);
+    Print("engine   offer during the pause %s", open ? "left open" : "CLOSED");
+    Expect(open && during_ != nullptr, "the pause key did not pause the engine");
+    browser::PumpBrowserUntil([] { return false; },
+                              static_cast<DWORD>(std::max(0.0, pressedAt + pauseMs + 1000 - Elapsed())));
+    const HWND after = OpenPopup(story::kAfterPauseOfferUrl, "offer after the pause");
+    const bool closed = WaitClosed(after, kStepTimeoutMs);
+    Print("engine   offer after the pause %s", closed ? "closed" : "NOT closed");
+    Expect(closed, "the engine did not start again after the pause");
+}
+
+void Story::CloseWindow(HWND frame, const char* label) {
+    if (frame == nullptr || !IsWindow(frame)) return;
+    Print("user     closes the %s", label);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    Expect(WaitClosed(frame, kStepTimeoutMs), "a browser window did not close");
+}
+
+// The excluded popup first; then the last two windows together, as when the browser is closed with all
+// its windows: each toolbar lets the engine go while the other window is still open.
+void Story::CloseEverything() {
+    manager_.Detach();
+    CloseWindow(excluded_, "popup of the excluded site");
+    Print("user     closes the main window and the offer left open during the pause, together");
+    for (HWND frame : {during_, main_ != nullptr ? main_->Frame() : nullptr}) {
+        if (frame != nullptr && IsWindow(frame)) PostMessageW(frame, WM_CLOSE, 0, 0);
+    }
+    Expect(browser::CloseAllBrowsers(kStepTimeoutMs), "a browser thread did not end");
+    const bool engineEnded = PumpBrowserUntil([] { return !Running(kEngineExe); }, kStepTimeoutMs);
+    const bool managerEnded = PumpBrowserUntil([] { return !Running(kManagerExe); }, kStepTimeoutMs);
+    Print("engine   %s; Osprycon %s", engineEnded ? "ended with the last window" : "STILL RUNNING",
+          managerEnded ? "ended with the engine" : "STILL RUNNING");
+    Expect(engineEnded && managerEnded, "a program of ours is still running");
+}
+
+int Story::Run() {
+    ExcludeASite();
+    if (!OpenMainWindow()) {
+        CloseEverything();
+        return 1;
+    }
+    OrdinaryAndExcludedPopups();
+    ShowLogTab();
+    PauseKey();
+    CloseEverything();
+    if (firstClosedAt_ >= 0) {
+        Print(
+            "figure   first browser window to first popup closed: %.0f ms (engine and configuration "
+            "manager cold)",
+            firstClosedAt_ - firstWindowAt_);
+    }
+    Print("done: %s", failures_ == 0 ? "everything went as expected" : "something did not go as expected");
+    return failures_ == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+}  // namespace velmora::demo
+
+int main() {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    int result = 0;
+    {
+        velmora::demo::Story story;
+        result = story.Run();
+    }
+    CoUninitialize();
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The story of an installed Velmora, as VelmoraStory.exe tells it: the pages it opens and the site the
+// user has excluded.
+
+namespace velmora::demo::story {
+
+inline constexpr wchar_t kHomePage[] = L"index.htm";
+inline constexpr wchar_t kOfferUrl[] = L"http://ads.popups.example/offer.htm";
+inline constexpr wchar_t kSecondOfferUrl[] = L"http://ads.popups.example/offer2.htm";
+inline constexpr wchar_t kPausedOfferUrl[] = L"http://ads.popups.example/offer.htm?during-the-pause";
+inline constexpr wchar_t kAfterPauseOfferUrl[] = L"http://ads.popups.example/offer2.htm?after-the-pause";
+inline constexpr char kPopupHost[] = "ads.popups.example";
+// Excluded as the settings window stores a site; the popup's address differs in case and path.
+inline constexpr char kExcludedSite[] = "http://www.trusted-site.example/";
+inline constexpr wchar_t kExcludedUrl[] = L"http://WWW.Trusted-Site.example/offer2.htm";
+inline constexpr char kExcludedHost[] = "trusted-site.example";
+
+}  // namespace velmora::demo::story
