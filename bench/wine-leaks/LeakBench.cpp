@@ -118,7 +118,8 @@ int wmain(int argc, wchar_t** argv) {
                 break;
             }
             if (cycle == cycles / 2) Mark("middle", cycle, server, figuresFile);
-            // Progress, so that a run that stops (Wine's COM runtime can deadlock under this churn) shows where.
+            // Progress, so that a run that stops (Wine's COM runtime can deadlock under this churn) shows
+            // where.
             if (cycle % 1000 == 0) {
                 std::printf("cycle %d at %.0f s\n", cycle, (wt::NowMs() - started) / 1000);
                 std::fflush(stdout);
