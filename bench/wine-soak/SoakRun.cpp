@@ -95,7 +95,10 @@ int SoakRun::Run() {
         for (int round = 0; round < rounds_; ++round) {
             RunRound(round);
             if (!ServersStillThere(round)) break;
-            if (round == heldKillRound_) KillHeldClient();
+            if (round == heldKillRound_) {
+                KillHeldClient();
+                std::printf("round %d: the client holding the engine was killed\n", round + 1);
+            }
             if (const std::string mark = MarkAfter(round); !mark.empty()) Figures(mark);
             Progress(round);
         }
@@ -243,7 +246,6 @@ void SoakRun::KillHeldClient() {
     killedBeforeHeldDied_ = ledger_.KilledEvents();
     heldDied_ = TerminateProcess(held_->process.Get(), 9) != FALSE &&
                 WaitForSingleObject(held_->process.Get(), 10000) == WAIT_OBJECT_0;
-    std::printf("round %d: the client holding the engine was killed\n", heldKillRound_ + 1);
     held_.reset();
 }
 
@@ -303,7 +305,6 @@ void SoakRun::AwaitPopupsClosed(int round) {
     wt::PumpUntil([&] { return ledger_.OpenFrames(round, FrameKind::Popup).empty(); }, kCloseTimeoutMs);
     const std::vector<HWND> left = ledger_.OpenFrames(round, FrameKind::Popup);
     if (left.empty()) return;
-    popupsLeftOpen_ += static_cast<int>(left.size());
     roundProblems_.push_back("round " + std::to_string(round + 1) + ": " + std::to_string(left.size()) +
                              " popups still open after " + std::to_string(kCloseTimeoutMs / 1000) + " s");
     CloseByRun(left);

@@ -96,7 +96,6 @@ class SoakRun {
     int killedBeforeHeldDied_ = -1;
     bool heldDied_ = false;
     std::vector<StormResult> pauseStorms_;
-    int popupsLeftOpen_ = 0;
     int excludedLost_ = 0;
     std::vector<std::string> setupProblems_;
     std::vector<std::string> serverProblems_;
