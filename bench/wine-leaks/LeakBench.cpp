@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Automation.h"
@@ -72,6 +73,55 @@ void Mark(const char* when, int cycle, const std::wstring& server, const std::ws
     std::fflush(stdout);
 }
 
+// Holds the server for the whole run from a thread of its own, so that every cycle meets the same process
+// while the cycling thread starts its apartment afresh now and then.
+class Holder {
+  public:
+    explicit Holder(const std::wstring& progId) : progId_(progId), thread_([this] { Run(); }) {
+        WaitForSingleObject(ready_.Get(), 60000);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    ~Holder() {
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+
+  private:
+    void Run() {
+        threadId_ = GetCurrentThreadId();
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        const bool apartment = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        {
+            wt::EngineClient engine;
+            auto held =
+                apartment ? com::CreateByProgId(progId_.c_str(), CLSCTX_LOCAL_SERVER, nullptr) : nullptr;
+            if (held && progId_ == kEngineController) {
+                engine.CreateController();
+                engine.Instance(1, wt::kOtherClient);
+            }
+            SetEvent(ready_.Get());
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+            if (held && progId_ == kEngineController) engine.Release(1, wt::kOtherClient);
+            // The configuration manager runs while its window is loaded: it is ended as the engine ends it.
+            if (held && progId_ == kManagerControl)
+                com::InvokeByName(held.Get(), L"ReleaseConfig", DISPATCH_METHOD, {}, nullptr, nullptr);
+        }
+        if (apartment) CoUninitialize();
+    }
+
+    const std::wstring progId_;
+    velmora::win32::UniqueKernelHandle ready_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    DWORD threadId_ = 0;
+    std::thread thread_;
+};
+
+// Wine's COM runtime deadlocks a server after some thousand activations from one client apartment (the
+// server's thread waits in RpcServerUnregisterIf for a call it would have to run itself); the cycling
+// thread therefore starts its apartment afresh every so many cycles. The server sees the same calls.
+constexpr int kCyclesPerApartment = 1000;
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -94,13 +144,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::vector<std::wstring> progIds(arguments.begin() + 2, arguments.end());
     int status = 0;
     {
-        // One client holds the server for the whole run, so every cycle meets the same process.
-        wt::EngineClient holder;
-        auto held = com::CreateByProgId(progIds.front().c_str(), CLSCTX_LOCAL_SERVER, nullptr);
-        if (progIds.front() == kEngineController) {
-            holder.CreateController();
-            holder.Instance(1, wt::kOtherClient);
-        }
+        const Holder holder(progIds.front());
         // The first cycle warms up what every later one reuses.
         if (!Cycle(progIds)) {
             std::fprintf(stderr, "the first cycle failed\n");
@@ -118,18 +162,15 @@ int wmain(int argc, wchar_t** argv) {
                 break;
             }
             if (cycle == cycles / 2) Mark("middle", cycle, server, figuresFile);
-            // Progress, so that a run that stops (Wine's COM runtime can deadlock under this churn) shows
-            // where.
-            if (cycle % 1000 == 0) {
+            if (cycle % kCyclesPerApartment == 0) {
+                // Progress, so that a run that stops shows where.
                 std::printf("cycle %d at %.0f s\n", cycle, (wt::NowMs() - started) / 1000);
                 std::fflush(stdout);
+                CoUninitialize();
+                if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
             }
         }
         Mark("end", cycles, server, figuresFile);
-        if (progIds.front() == kEngineController) holder.Release(1, wt::kOtherClient);
-        // The configuration manager runs while its window is loaded: it is ended as the engine ends it.
-        if (held && progIds.front() == kManagerControl)
-            com::InvokeByName(held.Get(), L"ReleaseConfig", DISPATCH_METHOD, {}, nullptr, nullptr);
     }
     CoUninitialize();
     return status;
