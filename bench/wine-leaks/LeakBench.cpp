@@ -110,6 +110,7 @@ int wmain(int argc, wchar_t** argv) {
         for (const std::wstring& progId : progIds) std::printf(" %ls", progId.c_str());
         std::printf("\n");
         Mark("start", 1, server, figuresFile);
+        const double started = wt::NowMs();
         for (int cycle = 2; cycle <= cycles; ++cycle) {
             if (!Cycle(progIds)) {
                 std::fprintf(stderr, "cycle %d failed\n", cycle);
@@ -117,6 +118,11 @@ int wmain(int argc, wchar_t** argv) {
                 break;
             }
             if (cycle == cycles / 2) Mark("middle", cycle, server, figuresFile);
+            // Progress, so that a run that stops (Wine's COM runtime can deadlock under this churn) shows where.
+            if (cycle % 1000 == 0) {
+                std::printf("cycle %d at %.0f s\n", cycle, (wt::NowMs() - started) / 1000);
+                std::fflush(stdout);
+            }
         }
         Mark("end", cycles, server, figuresFile);
         if (progIds.front() == kEngineController) holder.Release(1, wt::kOtherClient);

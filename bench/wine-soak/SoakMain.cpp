@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CrashReport.h"
 #include "EngineClient.h"
 #include "SoakOptions.h"
 #include "SoakRun.h"
@@ -38,6 +39,7 @@ int HoldTheEngine(const std::wstring& eventName) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    wt::InstallCrashReport();
     const std::vector<std::wstring> arguments(argv + 1, argv + argc);
     const auto options = velmora::soak::ParseSoakOptions(arguments);
     if (!options) {

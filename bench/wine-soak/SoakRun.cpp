@@ -94,6 +94,7 @@ int SoakRun::Run() {
         Figures("start");
         for (int round = 0; round < rounds_; ++round) {
             RunRound(round);
+            if (!ServersStillThere(round)) break;
             if (round == heldKillRound_) KillHeldClient();
             if (const std::string mark = MarkAfter(round); !mark.empty()) Figures(mark);
             Progress(round);
@@ -204,6 +205,15 @@ bool SoakRun::ConnectToEngine() {
         setupProblems_.push_back("the engine did not start the configuration manager (\"RunOnly\")");
     }
     logFile_ = control_.TextProperty(L"LogFileName");
+    const std::vector<DWORD> engines = wt::ProcessIdsNamed(texts::kEngineExe);
+    const std::vector<DWORD> managers = wt::ProcessIdsNamed(texts::kManagerExe);
+    if (engines.size() == 1) enginePid_ = engines.front();
+    if (managers.size() == 1) managerPid_ = managers.front();
+    if (engines.size() != 1 || managers.size() != 1) {
+        setupProblems_.push_back(std::to_string(engines.size()) + " engines and " +
+                                 std::to_string(managers.size()) +
+                                 " configuration managers running, one of each expected");
+    }
     events_ = std::make_unique<EngineEvents>(ledger_);
     if (!events_->Start()) {
         setupProblems_.push_back("the event listener could not connect");
@@ -306,6 +316,24 @@ void SoakRun::JudgeExcluded(int round) {
     for (HWND frame : open) ledger_.MarkSpared(frame);
     excludedLost_ += ledger_.Count(round, FrameKind::ExcludedPopup) - static_cast<int>(open.size());
     CloseByRun(open);
+}
+
+// The engine and the configuration manager of the start serve the whole run, alone: a crash, an early end
+// or a second server started beside them ends the rounds.
+bool SoakRun::ServersStillThere(int round) {
+    const std::vector<DWORD> engines = wt::ProcessIdsNamed(texts::kEngineExe);
+    const std::vector<DWORD> managers = wt::ProcessIdsNamed(texts::kManagerExe);
+    const bool same =
+        engines == std::vector<DWORD>{enginePid_} && managers == std::vector<DWORD>{managerPid_};
+    if (!same) {
+        serverProblems_.push_back(
+            "after round " + std::to_string(round + 1) + ": " + std::to_string(engines.size()) +
+            " engines (the first one " +
+            (std::count(engines.begin(), engines.end(), enginePid_) ? "running" : "gone") + "), " +
+            std::to_string(managers.size()) + " configuration managers (the first one " +
+            (std::count(managers.begin(), managers.end(), managerPid_) ? "running" : "gone") + ")");
+    }
+    return same;
 }
 
 // A storm ends with the killer started again: the pause ends by itself after the pause interval.
@@ -445,6 +473,7 @@ void SoakRun::AddChecks() {
     const LedgerTotals t = ledger_.Totals();
     const EventCounts events = events_ ? events_->Counts() : EventCounts{};
     checks_.Add("EverythingStarts", setupProblems_);
+    checks_.Add("OneEngineAndOneManagerServeTheWholeRun", serverProblems_);
 
     std::vector<std::string> popups = roundProblems_;
     for (auto& p :

@@ -61,6 +61,7 @@ class SoakRun {
     void AwaitPopupsClosed(int round);
     void JudgeExcluded(int round);
     void AwaitKillerStarted(StormResult& storm);
+    bool ServersStillThere(int round);
     void CloseByRun(const std::vector<HWND>& frames);
     void Progress(int round);
 
@@ -98,6 +99,8 @@ class SoakRun {
     int popupsLeftOpen_ = 0;
     int excludedLost_ = 0;
     std::vector<std::string> setupProblems_;
+    std::vector<std::string> serverProblems_;
+    DWORD enginePid_ = 0, managerPid_ = 0;
     std::vector<std::string> roundProblems_;
     std::vector<std::pair<std::string, std::vector<std::string>>> figures_;
     std::vector<std::string> processesLeft_;

@@ -41,30 +41,52 @@ void Mark(const std::string& name, const std::wstring& figuresFile) {
     std::fflush(stdout);
 }
 
+struct Timings {
+    double open = 0;   // the window, its toolbar and the page
+    double close = 0;  // closing as the browser closes, the toolbar's release included
+};
+
 // One window with its toolbar (or without), on its page, closed as the browser closes it.
-bool Cycle(const browser::HostOptions& options) {
+bool Cycle(const browser::HostOptions& options, Timings& timings) {
+    const double start = wt::NowMs();
     browser::BrowserWindow* window = browser::OpenBrowser(options, kPage);
     if (window == nullptr) return false;
     const bool loaded = options.bandProgId.empty() || window->BandResult() == S_OK;
+    const double opened = wt::NowMs();
     window->Close();
     browser::PumpBrowserFor(0);
+    timings.open += opened - start;
+    timings.close += wt::NowMs() - opened;
     return loaded;
+}
+
+void PrintTimings(const char* label, int from, int to, const Timings& timings) {
+    const int cycles = to - from + 1;
+    std::printf("%s, cycles %d to %d: %.1f ms to open a window on its page, %.1f ms to close it\n", label,
+                from, to, timings.open / cycles, timings.close / cycles);
 }
 
 bool Loop(const char* label, const browser::HostOptions& options, int cycles,
           const std::wstring& figuresFile) {
-    for (int i = 0; i < kWarmUp; ++i) Cycle(options);
-    const double start = wt::NowMs();
+    Timings timings;
+    for (int i = 0; i < kWarmUp; ++i) Cycle(options, timings);
+    timings = {};
     Mark(std::string(label) + " start", figuresFile);
+    int from = 1;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-        if (!Cycle(options)) {
+        if (!Cycle(options, timings)) {
             std::fprintf(stderr, "%s: cycle %d failed\n", label, cycle);
             return false;
         }
-        if (cycle == cycles / 2) Mark(std::string(label) + " middle", figuresFile);
+        if (cycle == cycles / 2) {
+            PrintTimings(label, from, cycle, timings);
+            Mark(std::string(label) + " middle", figuresFile);
+            timings = {};
+            from = cycle + 1;
+        }
     }
+    PrintTimings(label, from, cycles, timings);
     Mark(std::string(label) + " end", figuresFile);
-    std::printf("%s: %d cycles, %.1f ms each\n", label, cycles, (wt::NowMs() - start) / cycles);
     return true;
 }
 
