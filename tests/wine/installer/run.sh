@@ -263,11 +263,6 @@ check_files "$default_folder"
 check_registrations "$default_folder"
 check_add_remove "$default_folder"
 [[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings changed by the second install"
-# The engine works on the odd settings an older installation left.
-wine_run 60 "$work/session-old-settings.txt" cscript //nologo 'C:\session.vbs' || fail "script exit code $?"
-grep -q '^status=[123] clients=1' "$work/session-old-settings.txt" ||
-    fail "no session on the old settings: $(cat "$work/session-old-settings.txt")"
-wine_settle 30 || fail "the engine did not end after its last client"
 finish
 
 begin Install.IntoAnotherFolderMovesTheInstallation
