@@ -1,6 +1,14 @@
 #pragma once
 // The invariants of the fuzz targets: a broken one names itself and stops the run as a finding.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fakes/MemoryRegistryStore.h"
+#include "shared/Schema.h"
 
 namespace velmora::fuzz {
 
@@ -16,6 +24,22 @@ void Run(Step step) {
         step();
     } catch (...) {
         __builtin_trap();
+    }
+}
+
+// A value the fuzzer places: its key and value name in the store.
+using StoreSlot = std::pair<std::string, std::string>;
+
+// Fills the store from the rest of the input: values of any registry type and any bytes (up to 4 KiB),
+// each at a slot the fuzzer picks.
+inline void FillStore(FuzzedDataProvider& input, fakes::MemoryRegistryStore& store,
+                      const std::vector<StoreSlot>& slots) {
+    while (input.remaining_bytes() > 0) {
+        const auto& [key, name] = slots[input.ConsumeIntegralInRange<size_t>(0, slots.size() - 1)];
+        RawValue value;
+        value.type = input.ConsumeIntegralInRange<int32_t>(0, 11);
+        value.data = input.ConsumeRandomLengthString(4096);
+        store.SetRaw(schema::kStoreRoot, key, name, value);
     }
 }
 

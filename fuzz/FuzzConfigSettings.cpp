@@ -23,9 +23,9 @@ using fuzz::Run;
 
 constexpr int kRows = 3;
 
-std::vector<std::pair<std::string, std::string>> Slots() {
+std::vector<fuzz::StoreSlot> Slots() {
     const std::string settings(schema::kSettingsKey);
-    std::vector<std::pair<std::string, std::string>> slots;
+    std::vector<fuzz::StoreSlot> slots;
     for (std::string_view name :
          {schema::kFirstTime, schema::kChkBeep, schema::kChkPlaySound, schema::kTxtSpeed, schema::kTxtPause,
           schema::kPauseKey, schema::kSoundFile, schema::kStartup}) {
@@ -83,13 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto slots = Slots();
     FuzzedDataProvider input(data, size);
     fakes::ConfigFixture f;
-    while (input.remaining_bytes() > 0) {
-        const auto& [key, name] = slots[input.ConsumeIntegralInRange<size_t>(0, slots.size() - 1)];
-        RawValue value;
-        value.type = input.ConsumeIntegralInRange<int32_t>(0, 11);
-        value.data = input.ConsumeRandomLengthString(4096);
-        f.store.SetRaw(schema::kStoreRoot, key, name, value);
-    }
+    fuzz::FillStore(input, f.store, slots);
 
     Run([&] { f.Create(); });
     auto& c = f.controls;

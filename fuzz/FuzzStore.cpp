@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "engine/Engine.h"
 #include "engine/Popup.h"
 #include "engine/PopupController.h"
@@ -17,34 +18,19 @@ namespace {
 
 using namespace velmora;
 
-struct Slot {
-    std::string_view key;
-    std::string_view name;
-};
-
 // The values the engine reads, and a few list rows past them.
-constexpr Slot kSlots[] = {
-    {schema::kSettingsKey, schema::kTxtSpeed},
-    {schema::kSettingsKey, schema::kTxtPause},
-    {schema::kSettingsKey, schema::kPauseKey},
-    {schema::kSettingsKey, schema::kStartup},
-    {schema::kSettingsKey, schema::kChkStopPop},
-    {schema::kTopKey, schema::kLastUrl},
-    {schema::kBrowserMainKey, schema::kStartPage},
-    {schema::kExcludeKey, "0"},
-    {schema::kExcludeKey, "1"},
-    {schema::kExcludeKey, "2"},
+const std::vector<fuzz::StoreSlot> kSlots = {
+    {std::string(schema::kSettingsKey), std::string(schema::kTxtSpeed)},
+    {std::string(schema::kSettingsKey), std::string(schema::kTxtPause)},
+    {std::string(schema::kSettingsKey), std::string(schema::kPauseKey)},
+    {std::string(schema::kSettingsKey), std::string(schema::kStartup)},
+    {std::string(schema::kSettingsKey), std::string(schema::kChkStopPop)},
+    {std::string(schema::kTopKey), std::string(schema::kLastUrl)},
+    {std::string(schema::kBrowserMainKey), std::string(schema::kStartPage)},
+    {std::string(schema::kExcludeKey), "0"},
+    {std::string(schema::kExcludeKey), "1"},
+    {std::string(schema::kExcludeKey), "2"},
 };
-
-void Fill(FuzzedDataProvider& input, fakes::MemoryRegistryStore& store) {
-    while (input.remaining_bytes() > 0) {
-        const Slot& slot = kSlots[input.ConsumeIntegralInRange<size_t>(0, std::size(kSlots) - 1)];
-        RawValue value;
-        value.type = input.ConsumeIntegralInRange<int32_t>(0, 11);
-        value.data = input.ConsumeRandomLengthString(4096);
-        store.SetRaw(schema::kStoreRoot, std::string(slot.key), std::string(slot.name), value);
-    }
-}
 
 // A client call: automation errors reach the client (that is their documented way out); anything else
 // escaping is a finding.
@@ -61,12 +47,12 @@ void ClientCall(Call&& call) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     fakes::EngineFixture fx;
-    Fill(input, fx.store);
+    fuzz::FillStore(input, fx.store, kSlots);
 
     Registry registry(fx.store);
-    for (const Slot& slot : kSlots) {
+    for (const auto& [key, name] : kSlots) {
         SettingValue value;
-        registry.Read(schema::kStoreRoot, std::string(slot.key), std::string(slot.name), value);
+        registry.Read(schema::kStoreRoot, key, name, value);
     }
 
     fx.engine.hiddenWindowHandle = 0x7770;

@@ -23,8 +23,8 @@ using fuzz::Run;
 constexpr int kRows = 4;  // list rows the fuzzer fills; the readers must stop by themselves after them
 constexpr int kHistorySlots = 12;
 
-std::vector<std::pair<std::string, std::string>> Slots() {
-    std::vector<std::pair<std::string, std::string>> slots = {
+std::vector<fuzz::StoreSlot> Slots() {
+    std::vector<fuzz::StoreSlot> slots = {
         {std::string(schema::kSettingsKey), std::string(schema::kChkStopAds)},
         {std::string(schema::kSettingsKey), std::string(schema::kTxtPause)},
         {std::string(schema::kSearchKey), std::string(schema::kLastSearchIndex)},
@@ -83,13 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int failCall = input.ConsumeBool() ? input.ConsumeIntegralInRange<int>(1, 120) : 0;
 
     fakes::ToolbarFixture fx;
-    while (input.remaining_bytes() > 0) {
-        const auto& [key, name] = slots[input.ConsumeIntegralInRange<size_t>(0, slots.size() - 1)];
-        RawValue value;
-        value.type = input.ConsumeIntegralInRange<int32_t>(0, 11);
-        value.data = input.ConsumeRandomLengthString(4096);
-        fx.store.SetRaw(schema::kStoreRoot, key, name, value);
-    }
+    fuzz::FillStore(input, fx.store, slots);
     fx.store.calls = 0;
     fx.store.failCall = failCall;
 

@@ -9,6 +9,7 @@
 #include "Figures.h"
 #include "PauseKeyStorm.h"
 #include "SoakTexts.h"
+#include "shared/win32/com/ComText.h"
 #include "StoreText.h"
 #include "shared/Schema.h"
 #include "shared/win32/com/LateBound.h"
@@ -30,7 +31,7 @@ constexpr DWORD kCloseTimeoutMs = 20000;
 constexpr DWORD kEndTimeoutMs = 30000;
 
 std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
+    return velmora::com::ToAnsi(text.c_str(), text.size());
 }
 
 bool IsExcludedRound(int round) {

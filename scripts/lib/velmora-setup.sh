@@ -1,10 +1,6 @@
 # Installing and removing Velmora with its own installer in the current Wine prefix (source scripts/lib/wine.sh
 # first). Used by the demonstration and the installer suite.
 #
-#   wine_settle [seconds]
-#       Waits for every program of the prefix to end (which also writes the registry files); fails, and
-#       ends them, when some still run after <seconds> (default 60).
-#
 #   velmora_install_silently <Velmora-Setup.exe> <log-file> [folder]
 #       Runs the installer with /S (and /D=<folder>) through cmd, as a user types it: /D= takes the rest of
 #       the line unquoted, spaces and all. Prints the time it took; returns the installer's exit code.
@@ -12,12 +8,6 @@
 #   velmora_uninstall_silently <log-file> <installation-folder>
 #       Runs the installation's Uninstall.exe /S. The uninstaller runs a copy of itself from the temporary
 #       folder and returns at once: settling waits for that copy. Prints the time it took.
-
-wine_settle() {
-    timeout "${1:-60}" "$WINESERVER" -w && return 0
-    "$WINESERVER" -k
-    return 1
-}
 
 _velmora_ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 

@@ -16,6 +16,10 @@
 #       Runs one of Wine's own programs (reg, regedit, regsvr32...) the same way, output to
 #       $WINEPREFIX/wine-cmd.log.
 #
+#   wine_settle [seconds]
+#       Waits for every program of the prefix to end (which also writes the registry files); fails, and
+#       ends them, when some still run after <seconds> (default 60).
+#
 #   wine_end [seconds]
 #       Ends the wineserver of the current WINEPREFIX: waits up to <seconds> (default 30) for its
 #       programs to finish, then kills it. Call it when a run is done, also after a failure.
@@ -133,10 +137,15 @@ wine_cmd() {
     timeout "$seconds" "$WINE64" "$@" >>"$WINEPREFIX/wine-cmd.log" 2>&1
 }
 
+wine_settle() {
+    timeout "${1:-60}" "$WINESERVER" -w && return 0
+    "$WINESERVER" -k
+    return 1
+}
+
 wine_end() {
-    local seconds="${1:-30}"
     [[ -n "$WINEPREFIX" ]] || return 0
-    timeout "$seconds" "$WINESERVER" -w || "$WINESERVER" -k
+    wine_settle "${1:-30}" || true
 }
 
 wine_find_binary() {

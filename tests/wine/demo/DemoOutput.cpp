@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Automation.h"
+#include "shared/win32/com/ComText.h"
 
 namespace velmora::demo {
 
@@ -30,13 +31,7 @@ unsigned long HandleNumber(HWND window) {
 }
 
 std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string result(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
-                        nullptr);
-    return result;
+    return com::ToAnsi(text.c_str(), text.size());
 }
 
 }  // namespace velmora::demo
