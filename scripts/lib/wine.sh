@@ -70,7 +70,9 @@ _wine_export_env() {
     export HOME="$1.home"
     export WINEDEBUG=-all
     export WINEARCH=win64
-    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    # No debugger: a program that crashes ends at once with its exception code instead of waiting in
+    # winedbg until its step's time runs out.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
     mkdir -p "$HOME"
 }
 

@@ -21,8 +21,6 @@ constexpr GUID kPopupEventsIid = {
     0xE508A4CD, 0x8413, 0x4B6E, {0xBA, 0x50, 0xCE, 0x10, 0xD1, 0xF3, 0xBA, 0xCC}};
 enum PopupEvent : DISPID { kKilled = 1, kStarted = 2, kStopped = 3, kPaused = 4 };
 
-const std::string kSource(texts::kSourceConfig);
-
 // Receives the engine's events and hands them to the settings window; no error goes back to the engine.
 class EngineEventSink final : public com::EventSink {
   public:
@@ -90,7 +88,8 @@ class ComEnginePopup final : public EnginePopup {
 
     int32_t CurrentStatus() override {
         com::Variant result;
-        com::InvokeOrThrow(popup_.Get(), L"CurrentStatus", DISPATCH_PROPERTYGET, {}, result.Get(), kSource);
+        com::InvokeOrThrow(popup_.Get(), L"CurrentStatus", DISPATCH_PROPERTYGET, {}, result.Get(),
+                           texts::kSourceConfig);
         com::Variant converted;
         if (FAILED(VariantChangeType(converted.Get(), result.Get(), 0, VT_I4))) return 0;
         return (*converted).lVal;
@@ -101,13 +100,14 @@ class ComEnginePopup final : public EnginePopup {
     void Reset() override { Call(L"Reset"); }
     std::string LogFileName() override {
         com::Variant result;
-        com::InvokeOrThrow(popup_.Get(), L"LogFileName", DISPATCH_PROPERTYGET, {}, result.Get(), kSource);
+        com::InvokeOrThrow(popup_.Get(), L"LogFileName", DISPATCH_PROPERTYGET, {}, result.Get(),
+                           texts::kSourceConfig);
         return (*result).vt == VT_BSTR ? com::ToAnsi((*result).bstrVal) : std::string();
     }
 
   private:
     void Call(const wchar_t* name) {
-        com::InvokeOrThrow(popup_.Get(), name, DISPATCH_METHOD, {}, nullptr, kSource);
+        com::InvokeOrThrow(popup_.Get(), name, DISPATCH_METHOD, {}, nullptr, texts::kSourceConfig);
     }
 
     ComPtr<IDispatch> popup_;
@@ -123,7 +123,9 @@ IDispatch* ComEngineLink::Controller() {
     const std::wstring progId = com::ToWide(texts::kProgIdPopupController);
     HRESULT hr = S_OK;
     controller_ = com::CreateByProgId(progId.c_str(), CLSCTX_LOCAL_SERVER, &hr);
-    if (!controller_) throw AutomationError(429, kSource, "ActiveX component can't create object");
+    if (!controller_)
+        throw AutomationError(429, std::string(texts::kSourceConfig),
+                              "ActiveX component can't create object");
     return controller_.Get();
 }
 
@@ -133,9 +135,9 @@ std::unique_ptr<EnginePopup> ComEngineLink::PopupInstance(WindowHandle lngHwnd, 
     com::Variant result;
     com::InvokeOrThrow(controller, L"PopupInstance", DISPATCH_METHOD,
                        {com::LongValue(lngHwnd), com::LongValue(lngMemLoc), com::LongReference(&nType)},
-                       result.Get(), kSource);
+                       result.Get(), texts::kSourceConfig);
     if ((*result).vt != VT_DISPATCH || (*result).pdispVal == nullptr) {
-        throw AutomationError(kObjectNotSet, kSource);
+        throw AutomationError(kObjectNotSet, std::string(texts::kSourceConfig));
     }
     return std::make_unique<ComEnginePopup>(ComPtr<IDispatch>((*result).pdispVal), events);
 }
@@ -143,7 +145,7 @@ std::unique_ptr<EnginePopup> ComEngineLink::PopupInstance(WindowHandle lngHwnd, 
 void ComEngineLink::Release(WindowHandle lngHwnd, int32_t lngMemLoc, int32_t nType) {
     com::InvokeOrThrow(Controller(), L"Release", DISPATCH_METHOD,
                        {com::LongValue(lngHwnd), com::LongValue(lngMemLoc), com::LongReference(&nType)},
-                       nullptr, kSource);
+                       nullptr, texts::kSourceConfig);
 }
 
 }  // namespace velmora::config::win32

@@ -13,8 +13,6 @@ using com::DispatchArgs;
 using com::DispatchResult;
 using com::MemberKind;
 
-const std::string kSource(texts::kSourceConfig);
-
 enum ConfigDispId : DISPID { kShellIconClass = 1, kConfigForm = 2, kConfigHwnd = 3 };
 enum ControlDispId : DISPID { kConfigInstance = 1, kReleaseConfig = 2 };
 enum ViewDispId : DISPID { kHwnd = 1, kVisible = 2, kToolTip = 3, kIconAdded = 4, kAnimating = 5 };
@@ -29,7 +27,7 @@ class ViewObject final : public com::DispatchObject {
     }
 
   private:
-    ViewObject() : DispatchObject(IID_IDispatch, nullptr, kSource) {}
+    ViewObject() : DispatchObject(IID_IDispatch, nullptr, std::string(texts::kSourceConfig)) {}
 };
 
 }  // namespace
@@ -40,7 +38,7 @@ Microsoft::WRL::ComPtr<IDispatch> ConfigObject::Create(ConfigApplication& app) {
 }
 
 ConfigObject::ConfigObject(ConfigApplication& app)
-    : DispatchObject(DIID__Config, app.TypeInfo(DIID__Config), kSource),
+    : DispatchObject(DIID__Config, app.TypeInfo(DIID__Config), std::string(texts::kSourceConfig)),
       SingleConnectionPointContainer(DIID___Config),
       app_(app) {
     SetMembers(Members());
@@ -104,7 +102,9 @@ Microsoft::WRL::ComPtr<ConfigControlObject> ConfigControlObject::Create(ConfigAp
 }
 
 ConfigControlObject::ConfigControlObject(ConfigApplication& app)
-    : DispatchObject(DIID__ConfigControl, app.TypeInfo(DIID__ConfigControl), kSource), app_(app) {
+    : DispatchObject(DIID__ConfigControl, app.TypeInfo(DIID__ConfigControl),
+                     std::string(texts::kSourceConfig)),
+      app_(app) {
     SetMembers(Members());
 }
 

@@ -66,8 +66,25 @@ struct OwnedWindowTraits {
     static void Close(HWND window) { DestroyWindow(window); }
 };
 
+struct GdiObjectTraits {
+    using Type = HGDIOBJ;
+    static HGDIOBJ Invalid() { return nullptr; }
+    static bool IsValid(HGDIOBJ object) { return object != nullptr; }
+    static void Close(HGDIOBJ object) { DeleteObject(object); }
+};
+
+// A device context from CreateCompatibleDC or CreateDC (GetDC's are released, not deleted).
+struct MemoryDcTraits {
+    using Type = HDC;
+    static HDC Invalid() { return nullptr; }
+    static bool IsValid(HDC dc) { return dc != nullptr; }
+    static void Close(HDC dc) { DeleteDC(dc); }
+};
+
 using UniqueHKey = UniqueHandle<RegKeyTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueHwnd = UniqueHandle<OwnedWindowTraits>;
+using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
+using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 
 }  // namespace velmora::win32

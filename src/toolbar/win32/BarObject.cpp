@@ -48,10 +48,6 @@ class Win32EditField final : public EditField {
     BandWindow& form_;
 };
 
-[[noreturn]] void Fail(HRESULT hr) {
-    throw AutomationError(static_cast<int32_t>(hr), kSourceEngine, "Automation error");
-}
-
 }  // namespace
 
 HRESULT BarObject::Create(REFIID iid, void** object) {
@@ -319,7 +315,7 @@ STDMETHODIMP BarObject::TranslateAccelerator(InputMessage* Msg, LONG* result) {
 // BandParts
 
 void BarObject::LoadWindow() {
-    if (!m_form.Load()) Fail(E_FAIL);
+    if (!m_form.Load()) FailAutomation(E_FAIL);
 }
 
 void BarObject::UnloadWindow() {
@@ -328,16 +324,16 @@ void BarObject::UnloadWindow() {
 
 void BarObject::AttachBrowserFromSite() {
     Toolbar* core = m_form.Core();
-    if (core == nullptr) Fail(E_UNEXPECTED);
+    if (core == nullptr) FailAutomation(E_UNEXPECTED);
     ComPtr<IServiceProvider> services;
-    if (!m_site || FAILED(m_site.As(&services))) Fail(E_NOINTERFACE);
+    if (!m_site || FAILED(m_site.As(&services))) FailAutomation(E_NOINTERFACE);
     ComPtr<IWebBrowserApp> app;
     HRESULT hr = services->QueryService(SID_SWebBrowserApp, IID_IWebBrowserApp,
                                         reinterpret_cast<void**>(app.GetAddressOf()));
-    if (FAILED(hr) || !app) Fail(FAILED(hr) ? hr : E_NOINTERFACE);
+    if (FAILED(hr) || !app) FailAutomation(FAILED(hr) ? hr : E_NOINTERFACE);
     ComPtr<IWebBrowser2> browser;
     hr = app.As(&browser);
-    if (FAILED(hr)) Fail(hr);
+    if (FAILED(hr)) FailAutomation(hr);
     BrowserEvents events;
     events.beforeNavigate2 = [core](const std::string& url) { core->BeforeNavigate2(url); };
     events.documentComplete = [core] { core->DocumentComplete(); };
@@ -351,7 +347,7 @@ void BarObject::DetachBrowser() {
 
 void BarObject::TrackFocus() {
     m_searchBoxWindow = m_form.SearchBox();
-    if (m_searchBoxWindow == nullptr) Fail(E_UNEXPECTED);
+    if (m_searchBoxWindow == nullptr) FailAutomation(E_UNEXPECTED);
     shell::TrackFocus(m_searchBoxWindow, static_cast<_IInputObjectCallback*>(this));
 }
 
@@ -362,7 +358,7 @@ void BarObject::UntrackFocus() {
 
 void BarObject::InstallMenuMarks() {
     markedToolbar_ = m_form.ToolbarControl();
-    if (markedToolbar_ == nullptr) Fail(E_UNEXPECTED);
+    if (markedToolbar_ == nullptr) FailAutomation(E_UNEXPECTED);
     shell::InstallMenuMarks(markedToolbar_);
 }
 
@@ -372,16 +368,16 @@ void BarObject::RemoveMenuMarks() {
 }
 
 uint64_t BarObject::SiteWindow() {
-    if (!siteWindow_) Fail(E_NOINTERFACE);
+    if (!siteWindow_) FailAutomation(E_NOINTERFACE);
     HWND parent = nullptr;
     const HRESULT hr = siteWindow_->GetWindow(&parent);
-    if (FAILED(hr)) Fail(hr);
+    if (FAILED(hr)) FailAutomation(hr);
     return reinterpret_cast<uintptr_t>(parent);
 }
 
 uint64_t BarObject::AdoptWindow(uint64_t parent) {
     HWND band = m_form.Handle();
-    if (band == nullptr) Fail(E_UNEXPECTED);
+    if (band == nullptr) FailAutomation(E_UNEXPECTED);
     // A child cannot also be a pop-up: that style goes when the child styles come in.
     LONG_PTR style = GetWindowLongPtrW(band, GWL_STYLE);
     style = (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD | WS_CLIPSIBLINGS;
@@ -395,9 +391,9 @@ void BarObject::ShowWindow(uint64_t window, bool show) {
 }
 
 void BarObject::ReportFocus(bool focused) {
-    if (!m_inputSite) Fail(E_NOINTERFACE);
+    if (!m_inputSite) FailAutomation(E_NOINTERFACE);
     const HRESULT hr = m_inputSite->OnFocusChangeIS(static_cast<IDeskBand*>(this), focused ? TRUE : FALSE);
-    if (FAILED(hr)) Fail(hr);
+    if (FAILED(hr)) FailAutomation(hr);
 }
 
 }  // namespace velmora::toolbar::shell

@@ -52,14 +52,14 @@ class BrowserEventSink final : public com::EventSink {
     BrowserEvents events_;
 };
 
-namespace {
-
-[[noreturn]] void Fail(HRESULT hr) {
+void FailAutomation(HRESULT hr) {
     throw AutomationError(static_cast<int32_t>(hr), kSourceEngine, "Automation error");
 }
 
+namespace {
+
 void Check(HRESULT hr) {
-    if (FAILED(hr)) Fail(hr);
+    if (FAILED(hr)) FailAutomation(hr);
 }
 
 // Reads a property by name; errors become AutomationError.

@@ -17,6 +17,9 @@ namespace velmora::toolbar::shell {
 
 class BrowserEventSink;
 
+// A failed call into the browser or the engine, raised as the automation error the core handles.
+[[noreturn]] void FailAutomation(HRESULT hr);
+
 struct BrowserEvents {
     std::function<void(const std::string& url)> beforeNavigate2;
     std::function<void()> documentComplete;

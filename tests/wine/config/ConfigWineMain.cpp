@@ -5,7 +5,10 @@
 
 #include <cstdio>
 
+#include "CrashReport.h"
+
 int main(int argc, char** argv) {
+    velmora::winetest::InstallCrashReport();
     testing::InitGoogleTest(&argc, argv);
     if (FAILED(OleInitialize(nullptr))) return 2;
     const int result = RUN_ALL_TESTS();

@@ -15,6 +15,7 @@
 
 #include "Automation.h"
 #include "BrowserHost.h"
+#include "CrashReport.h"
 #include "DemoConfigManager.h"
 #include "DemoOutput.h"
 #include "StoreText.h"
@@ -253,6 +254,7 @@ int Story::Run() {
 }  // namespace velmora::demo
 
 int main() {
+    velmora::winetest::InstallCrashReport();
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     int result = 0;
     {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include "CrashReport.h"
+
 int main(int argc, char** argv) {
+    velmora::winetest::InstallCrashReport();
     ::testing::InitGoogleTest(&argc, argv);
     if (FAILED(OleInitialize(nullptr))) return 2;
     const int result = RUN_ALL_TESTS();

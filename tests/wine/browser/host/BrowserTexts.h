@@ -15,5 +15,6 @@ inline constexpr wchar_t kOpening[] = L"Opening page ";
 inline constexpr wchar_t kBandMissing[] = L"Toolbar not loaded: ";
 inline constexpr wchar_t kNoBand[] = L"No toolbar";
 inline constexpr wchar_t kOwnThread[] = L"own";
+inline constexpr wchar_t kPageFontFace[] = L"Arial";
 
 }  // namespace velmora::browser::texts

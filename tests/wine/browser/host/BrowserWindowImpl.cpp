@@ -4,11 +4,13 @@
 #include <shlguid.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <mutex>
 
 #include "BrowserRegistry.h"
 #include "BrowserTexts.h"
 #include "DocumentObjects.h"
+#include "ShapingCaches.h"
 #include "shared/win32/Handles.h"
 
 namespace velmora::browser {
@@ -27,25 +29,32 @@ constexpr int kMinimumBandHeight = 22;
 constexpr DWORD kBandInfoMask =
     DBIM_MINSIZE | DBIM_MAXSIZE | DBIM_INTEGRAL | DBIM_ACTUAL | DBIM_TITLE | DBIM_MODEFLAGS | DBIM_BKCOLOR;
 
-struct GdiObjectTraits {
-    using Type = HGDIOBJ;
-    static HGDIOBJ Invalid() { return nullptr; }
-    static bool IsValid(HGDIOBJ object) { return object != nullptr; }
-    static void Close(HGDIOBJ object) { DeleteObject(object); }
-};
-using UniqueGdiObject = win32::UniqueHandle<GdiObjectTraits>;
+using win32::UniqueGdiObject;
+using win32::UniqueMemoryDc;
 
-struct MemoryDcTraits {
-    using Type = HDC;
-    static HDC Invalid() { return nullptr; }
-    static bool IsValid(HDC dc) { return dc != nullptr; }
-    static void Close(HDC dc) { DeleteDC(dc); }
-};
-using UniqueMemoryDc = win32::UniqueHandle<MemoryDcTraits>;
+// The page's own fonts, beside the system's: headings and links.
+LOGFONTW PageFont(LONG height, LONG weight, BYTE underline) {
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfUnderline = underline;
+    font.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(font.lfFaceName, texts::kPageFontFace, LF_FACESIZE - 1);
+    return font;
+}
+
+LOGFONTW HeadingFont() {
+    return PageFont(-20, FW_BOLD, FALSE);
+}
+
+LOGFONTW LinkFont() {
+    return PageFont(-12, FW_NORMAL, TRUE);
+}
 
 void RegisterClasses(WNDPROC frame, WNDPROC page) {
     static std::once_flag once;
     std::call_once(once, [&] {
+        HoldShapingCaches({HeadingFont(), LinkFont()});
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSEXW frameClass{};
@@ -534,10 +543,10 @@ void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView
     boxes_.clear();
     if (!pageData_) return;
     const HFONT normal = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    UniqueGdiObject heading(
-        CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
-    UniqueGdiObject link(
-        CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
+    const LOGFONTW headingFont = HeadingFont();
+    const LOGFONTW linkFont = LinkFont();
+    UniqueGdiObject heading(CreateFontIndirectW(&headingFont));
+    UniqueGdiObject link(CreateFontIndirectW(&linkFont));
     const HGDIOBJ oldFont = SelectObject(dc, normal);
     SetBkMode(dc, TRANSPARENT);
     const int room = std::max<int>(static_cast<int>(area.right) - 2 * kMargin, 40);
