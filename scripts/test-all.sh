@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every flavour and runs every test: the native unit tests (plain and
-# under AddressSanitizer/UBSan), the static checks of the 32-bit and 64-bit binaries, the installer and
-# every Wine suite. Exits non-zero when anything fails.
+# Installs what is missing, builds every flavour and runs every test: the native unit tests under
+# AddressSanitizer/UBSan (the plain "native" preset is for the benchmarks and hand builds), the static
+# checks of the 32-bit and 64-bit binaries, the installer and every Wine suite. Exits non-zero when anything
+# fails. The presets build in unity batches, which takes a third of the time of file by file.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -31,12 +32,6 @@ run_native() {
     "$binary" --gtest_brief=1 2>&1 | tee "$logs/$name.gtest.log"
     return "${PIPESTATUS[0]}"
 }
-
-if build native; then
-    run_native unit "build/native/tests/unit/velmora_unit_tests" || failed_steps+=(unit)
-else
-    failed_steps+=(build-native)
-fi
 
 if build native-sanitize; then
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

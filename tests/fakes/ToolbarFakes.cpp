@@ -183,6 +183,14 @@ std::optional<std::string> ToolbarFixture::Text(const std::string& key, const st
     return store.Text(schema::kStoreRoot, key, name);
 }
 
+void ToolbarFixture::SetSetting(const std::string& name, const std::string& text) {
+    SetText(std::string(schema::kSettingsKey), name, text);
+}
+
+std::optional<std::string> ToolbarFixture::Setting(const std::string& name) const {
+    return Text(std::string(schema::kSettingsKey), name);
+}
+
 void ToolbarFixture::AddSearchEngine(int32_t n, const std::string& name, const std::string& url, bool use) {
     const std::string key(schema::kSearchKey);
     SetText(key, schema::RowValueName(n, "Name"), name);

@@ -140,6 +140,9 @@ struct ToolbarFixture {
     void AttachBrowser();
     void SetText(const std::string& key, const std::string& name, const std::string& text);
     std::optional<std::string> Text(const std::string& key, const std::string& name) const;
+    // The same under the settings key.
+    void SetSetting(const std::string& name, const std::string& text);
+    std::optional<std::string> Setting(const std::string& name) const;
     void AddSearchEngine(int32_t n, const std::string& name, const std::string& url, bool use);
     void AddBanner(int32_t n, const std::string& width, const std::string& height, const std::string& use);
 

@@ -5,7 +5,6 @@
 namespace velmora::toolbar {
 namespace {
 
-const std::string kSettings = "Software\\Velmora\\Settings";
 using Sizes = std::vector<BannerSize>;
 
 class BannerHiderTest : public ::testing::Test {
@@ -41,7 +40,7 @@ TEST_F(BannerHiderTest, MissingSwitchMeansOffAndNoList) {
 TEST_F(BannerHiderTest, OnlyExactlyTrueSwitchesOn) {
     for (const char* text : {"true", "1", "TRUE", ""}) {
         fakes::ToolbarFixture f;
-        f.SetText(kSettings, "chkStopAds", text);
+        f.SetSetting("chkStopAds", text);
         f.toolbar.Banners().LoadBanners();
         EXPECT_FALSE(f.state.m_stopAds) << text;
         EXPECT_TRUE(f.toolbar.Banners().Sizes().has_value()) << text;
@@ -105,7 +104,7 @@ TEST_F(BannerHiderTest, LoadingRules) {
     };
     for (const Case& c : cases) {
         fakes::ToolbarFixture f;
-        f.SetText(kSettings, "chkStopAds", "True");
+        f.SetSetting("chkStopAds", "True");
         c.rows(f);
         f.toolbar.Banners().LoadBanners();
         EXPECT_TRUE(f.state.m_stopAds) << c.what;
@@ -129,7 +128,7 @@ TEST(BannerSizeTest, NumberOrTextComparison) {
 }
 
 TEST_F(BannerHiderTest, ScanHidesTablesAndImagesAndCollapsesInlineFrames) {
-    fx.SetText(kSettings, "chkStopAds", "True");
+    fx.SetSetting("chkStopAds", "True");
     fx.AddBanner(1, "468", "60", "True");
     Load();
     Element("table", std::string("468"), std::string("60"));  // attribute text
@@ -153,7 +152,7 @@ TEST_F(BannerHiderTest, ScanHidesTablesAndImagesAndCollapsesInlineFrames) {
 }
 
 TEST_F(BannerHiderTest, NoSizeInUseHidesOnlyZeroByZero) {
-    fx.SetText(kSettings, "chkStopAds", "True");
+    fx.SetSetting("chkStopAds", "True");
     Load();
     Element("IMG", 0.0, 0.0);
     Element("IMG", 468.0, 60.0);
@@ -163,7 +162,7 @@ TEST_F(BannerHiderTest, NoSizeInUseHidesOnlyZeroByZero) {
 }
 
 TEST_F(BannerHiderTest, LargeDocumentsAreScannedAtTheHeadAndTheTailOnly) {
-    fx.SetText(kSettings, "chkStopAds", "True");
+    fx.SetSetting("chkStopAds", "True");
     fx.AddBanner(1, "468", "60", "True");
     Load();
     for (int i = 0; i < 400; ++i) Element("IMG", 468.0, 60.0);
@@ -176,7 +175,7 @@ TEST_F(BannerHiderTest, LargeDocumentsAreScannedAtTheHeadAndTheTailOnly) {
 }
 
 TEST_F(BannerHiderTest, DocumentsUpTo325ElementsAreScannedWhole) {
-    fx.SetText(kSettings, "chkStopAds", "True");
+    fx.SetSetting("chkStopAds", "True");
     Load();
     for (int i = 0; i < 325; ++i) Element("IMG", 0.0, 0.0);
     Complete();
@@ -184,7 +183,7 @@ TEST_F(BannerHiderTest, DocumentsUpTo325ElementsAreScannedWhole) {
 }
 
 TEST_F(BannerHiderTest, NothingHappensWhenOffOrWhenTheDocumentIsNotReady) {
-    fx.SetText(kSettings, "chkStopAds", "False");
+    fx.SetSetting("chkStopAds", "False");
     Load();
     Element("IMG", 0.0, 0.0);
     Complete();
@@ -196,13 +195,13 @@ TEST_F(BannerHiderTest, NothingHappensWhenOffOrWhenTheDocumentIsNotReady) {
 }
 
 TEST_F(BannerHiderTest, HideBannersFlipsAndStoresTheSwitch) {
-    fx.SetText(kSettings, "chkStopAds", "True");
+    fx.SetSetting("chkStopAds", "True");
     Load();
     fx.toolbar.ButtonMenuClick("banner", "config", 1);
     EXPECT_FALSE(fx.state.m_stopAds);
-    EXPECT_EQ(fx.Text(kSettings, "chkStopAds"), "False");
+    EXPECT_EQ(fx.Setting("chkStopAds"), "False");
     fx.toolbar.ButtonMenuClick("banner", "config", 1);
-    EXPECT_EQ(fx.Text(kSettings, "chkStopAds"), "True");
+    EXPECT_EQ(fx.Setting("chkStopAds"), "True");
 }
 
 }  // namespace

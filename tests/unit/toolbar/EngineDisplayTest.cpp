@@ -6,7 +6,6 @@ namespace velmora::toolbar {
 namespace {
 
 using Names = std::vector<std::string>;
-const std::string kSettings = "Software\\Velmora\\Settings";
 
 class EngineDisplayTest : public ::testing::Test {
   protected:
@@ -69,7 +68,7 @@ TEST_F(EngineDisplayTest, PauseIntervalFromTheStore) {
          {Case{"2500", true, true, 2500}, Case{"0", true, false, 0}, Case{"-5", false, false, 0},
           Case{"abc", false, false, 0}, Case{"40000", false, false, 0}}) {
         fakes::ToolbarFixture f;
-        f.SetText(kSettings, "txtPause", c.text);
+        f.SetSetting("txtPause", c.text);
         f.AttachBrowser();
         bool threw = false;
         try {
@@ -115,7 +114,7 @@ TEST_F(EngineDisplayTest, EngineNotRegisteredShowsOneBoxAndEveryLaterCallIsQuiet
 
 TEST_F(EngineDisplayTest, BadPauseValueInTheStartUpCheckIsReportedInTheBox) {
     fx.engine.status = 3;
-    fx.SetText(kSettings, "txtPause", "99999");
+    fx.SetSetting("txtPause", "99999");
     fx.toolbar.StartUp();
     ASSERT_EQ(fx.box.shown.size(), 1u);
     EXPECT_EQ(fx.box.shown[0].text, "Error: 6 Description: Overflow");
