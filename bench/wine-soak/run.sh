@@ -30,9 +30,6 @@ wine_register "$name" "$work/register-ospry.txt" 'C:\velmora-soak\Ospry.exe' || 
 wine_register "$name" "$work/register-osprycon.txt" 'C:\velmora-soak\Osprycon.exe' || exit 2
 wine_cmd 60 regsvr32 /s 'C:\velmora-soak\Osprybar.dll' ||
     { echo "$name: regsvr32 Osprybar.dll failed, see $WINEPREFIX/wine-cmd.log" >&2; exit 2; }
-# A program that crashes ends at once instead of waiting in Wine's debugger, which never returns without a
-# console: a crashed server fails the run instead of hanging it. SoakRun.exe reports its own crashes.
-wine_cmd 60 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f
 
 output="$work/output.txt"
 figures="$WINEPREFIX/drive_c/velmora-soak/figures.txt"

@@ -70,8 +70,8 @@ _wine_export_env() {
     export HOME="$1.home"
     export WINEDEBUG=-all
     export WINEARCH=win64
-    # No debugger: a program that crashes ends at once with its exception code instead of waiting in
-    # winedbg until its step's time runs out.
+    # No debugger: without a console Wine's never returns, and a crashed program (a server above all) would
+    # wait in it until its step's time ran out. The test programs also print their own crash reports.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
     mkdir -p "$HOME"
 }
