@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "BrowserFixture.h"
+#include "shared/win32/Handles.h"
 
 namespace velmora::browser::test {
 
@@ -36,17 +37,17 @@ long ShapeFromThreads(HFONT font, DWORD milliseconds) {
     const DWORD start = GetTickCount();
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
-            const HDC dc = CreateCompatibleDC(nullptr);
-            const HGDIOBJ old = SelectObject(dc, font);
+            const win32::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+            if (!dc) return;
+            const HGDIOBJ old = SelectObject(dc.Get(), font);
             while (GetTickCount() - start < milliseconds) {
                 SCRIPT_CACHE cache = nullptr;
                 SCRIPT_FONTPROPERTIES properties{};
                 properties.cBytes = sizeof(properties);
-                if (SUCCEEDED(ScriptGetFontProperties(dc, &cache, &properties))) ++rounds;
+                if (SUCCEEDED(ScriptGetFontProperties(dc.Get(), &cache, &properties))) ++rounds;
                 ScriptFreeCache(&cache);
             }
-            SelectObject(dc, old);
-            DeleteDC(dc);
+            SelectObject(dc.Get(), old);
         });
     }
     for (auto& thread : threads) thread.join();
