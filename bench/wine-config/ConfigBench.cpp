@@ -16,6 +16,7 @@
 #include "config/win32/ConfigApplication.h"
 #include "shared/win32/com/LateBound.h"
 #include "shared/win32/com/TypeLibrary.h"
+#include "Programs.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void Report(const char* what, std::vector<double> samples) {
 }
 
 bool ManagerRunning() {
-    return !velmora::winetest::ProcessIdsNamed(L"Osprycon.exe").empty();
+    return !velmora::winetest::ProcessIdsNamed(velmora::winetest::kManagerExe).empty();
 }
 
 void OutOfProcess() {

@@ -32,7 +32,7 @@ namespace wt = velmora::winetest;
 namespace texts = velmora::engine::texts;
 namespace schema = velmora::schema;
 
-constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+using wt::kEngineExe;
 constexpr wchar_t kEmptyWindowExe[] = L"EmptyWindow.exe";
 constexpr char kHomeCaption[] = "Bench Home - Microsoft Internet Explorer";
 constexpr char kPopupCaption[] = "Bench Popup - Microsoft Internet Explorer";

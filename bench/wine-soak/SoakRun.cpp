@@ -10,6 +10,7 @@
 #include "PauseKeyStorm.h"
 #include "SoakTexts.h"
 #include "shared/win32/com/ComText.h"
+#include "Programs.h"
 #include "StoreText.h"
 #include "shared/Schema.h"
 #include "shared/win32/com/LateBound.h"
@@ -205,12 +206,12 @@ bool SoakRun::ConnectToEngine() {
     if (control_.LongProperty(L"CurrentStatus", 0) != wt::kStatusStopped) {
         setupProblems_.push_back("the killer ran before it was started (\"chkStopPop\" is \"False\")");
     }
-    if (!wt::PumpUntil([] { return !wt::ProcessIdsNamed(texts::kManagerExe).empty(); }, 10000)) {
+    if (!wt::PumpUntil([] { return !wt::ProcessIdsNamed(wt::kManagerExe).empty(); }, 10000)) {
         setupProblems_.push_back("the engine did not start the configuration manager (\"RunOnly\")");
     }
     logFile_ = control_.TextProperty(L"LogFileName");
-    const std::vector<DWORD> engines = wt::ProcessIdsNamed(texts::kEngineExe);
-    const std::vector<DWORD> managers = wt::ProcessIdsNamed(texts::kManagerExe);
+    const std::vector<DWORD> engines = wt::ProcessIdsNamed(wt::kEngineExe);
+    const std::vector<DWORD> managers = wt::ProcessIdsNamed(wt::kManagerExe);
     if (engines.size() == 1) enginePid_ = engines.front();
     if (managers.size() == 1) managerPid_ = managers.front();
     if (engines.size() != 1 || managers.size() != 1) {
@@ -323,8 +324,8 @@ void SoakRun::JudgeExcluded(int round) {
 // The engine and the configuration manager of the start serve the whole run, alone: a crash, an early end
 // or a second server started beside them ends the rounds.
 bool SoakRun::ServersStillThere(int round) {
-    const std::vector<DWORD> engines = wt::ProcessIdsNamed(texts::kEngineExe);
-    const std::vector<DWORD> managers = wt::ProcessIdsNamed(texts::kManagerExe);
+    const std::vector<DWORD> engines = wt::ProcessIdsNamed(wt::kEngineExe);
+    const std::vector<DWORD> managers = wt::ProcessIdsNamed(wt::kManagerExe);
     const bool same =
         engines == std::vector<DWORD>{enginePid_} && managers == std::vector<DWORD>{managerPid_};
     if (!same) {
@@ -391,7 +392,7 @@ void SoakRun::Figures(const std::string& mark) {
     if (lines.empty()) lines.push_back("(no Linux figures: run through bench/wine-soak/run.sh)");
     lines.push_back("browser process (Windows): " +
                     wt::FormatFigures(wt::FiguresOf(GetCurrentProcess(), GetCurrentProcessId())));
-    for (const wchar_t* exe : {texts::kEngineExe, texts::kManagerExe}) {
+    for (const wchar_t* exe : {wt::kEngineExe, wt::kManagerExe}) {
         const std::vector<DWORD> ids = wt::ProcessIdsNamed(exe);
         win32::UniqueKernelHandle process(
             ids.empty() ? nullptr
@@ -434,7 +435,7 @@ void SoakRun::Shutdown() {
     // the engine.
     wt::PumpUntil([this] { return ProcessesLeft().empty(); }, kEndTimeoutMs);
     processesLeft_ = ProcessesLeft();
-    if (!wt::ProcessIdsNamed(texts::kEngineExe).empty()) processesLeft_.push_back(EngineCount());
+    if (!wt::ProcessIdsNamed(wt::kEngineExe).empty()) processesLeft_.push_back(EngineCount());
     logLines_ = LogLines();
 }
 
@@ -451,7 +452,7 @@ std::string SoakRun::EngineCount() {
 
 std::vector<std::string> SoakRun::ProcessesLeft() const {
     std::vector<std::string> left;
-    for (const wchar_t* exe : {texts::kEngineExe, texts::kManagerExe}) {
+    for (const wchar_t* exe : {wt::kEngineExe, wt::kManagerExe}) {
         for (DWORD id : wt::ProcessIdsNamed(exe))
             left.push_back(Narrow(exe) + " (" + std::to_string(id) + ")");
     }

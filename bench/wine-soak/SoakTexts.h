@@ -24,8 +24,6 @@ inline constexpr char kPauseMs[] = "1000";
 inline constexpr int kPauseMsValue = 1000;
 inline constexpr char kPauseKey[] = "F9";
 
-inline constexpr wchar_t kEngineExe[] = L"Ospry.exe";
-inline constexpr wchar_t kManagerExe[] = L"Osprycon.exe";
 inline constexpr wchar_t kHoldArgument[] = L"--hold";
 inline constexpr char kSettingsCaption[] = "Velmora";
 

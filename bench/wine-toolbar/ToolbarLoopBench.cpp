@@ -15,6 +15,7 @@
 #include "Figures.h"
 #include "StoreText.h"
 #include "shared/Schema.h"
+#include "Programs.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ namespace wt = velmora::winetest;
 namespace browser = velmora::browser;
 namespace schema = velmora::schema;
 
-constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+using wt::kEngineExe;
 constexpr wchar_t kPage[] = L"banners.htm";
 constexpr int kWarmUp = 5;
 

@@ -24,8 +24,8 @@ using Microsoft::WRL::ComPtr;
 using winetest::PumpUntil;
 namespace schema = velmora::schema;
 
-constexpr wchar_t kManagerExe[] = L"Osprycon.exe";
-constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+using winetest::kEngineExe;
+using winetest::kManagerExe;
 
 bool NoneRunning(const wchar_t* exe) {
     return winetest::ProcessIdsNamed(exe).empty();

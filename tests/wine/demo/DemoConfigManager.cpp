@@ -4,6 +4,7 @@
 #include "ConfigResources.h"
 #include "DemoOutput.h"
 #include "shared/win32/com/LateBound.h"
+#include "Programs.h"
 
 namespace velmora::demo {
 
@@ -11,7 +12,7 @@ using winetest::PumpUntil;
 using winetest::Variant;
 
 bool ConfigManagerView::Attach(DWORD timeoutMs) {
-    if (!PumpUntil([] { return !winetest::ProcessIdsNamed(L"Osprycon.exe").empty(); }, timeoutMs))
+    if (!PumpUntil([] { return !winetest::ProcessIdsNamed(winetest::kManagerExe).empty(); }, timeoutMs))
         return false;
     HRESULT hr = S_OK;
     auto control = com::CreateByProgId(L"Osprycon.ConfigControl", CLSCTX_LOCAL_SERVER, &hr);

@@ -15,6 +15,7 @@
 
 #include "Automation.h"
 #include "BrowserHost.h"
+#include "BrowserTexts.h"
 #include "CrashReport.h"
 #include "DemoConfigManager.h"
 #include "DemoOutput.h"
@@ -22,6 +23,7 @@
 #include "StoryTexts.h"
 #include "config/ConfigTexts.h"
 #include "shared/Schema.h"
+#include "Programs.h"
 
 namespace velmora::demo {
 
@@ -31,8 +33,8 @@ using browser::BrowserWindow;
 using browser::PumpBrowserUntil;
 namespace schema = velmora::schema;
 
-constexpr wchar_t kEngineExe[] = L"Ospry.exe";
-constexpr wchar_t kManagerExe[] = L"Osprycon.exe";
+using winetest::kEngineExe;
+using winetest::kManagerExe;
 constexpr DWORD kStepTimeoutMs = 20000;
 
 bool Running(const wchar_t* exe) {
@@ -109,7 +111,7 @@ bool Story::OpenMainWindow() {
     Expect(!Running(kEngineExe) && !Running(kManagerExe),
            "the engine or the configuration manager already runs");
     firstWindowAt_ = Elapsed();
-    main_ = browser::OpenBrowser(host_, story::kHomePage);
+    main_ = browser::OpenBrowser(host_, browser::texts::kHomePage);
     if (main_ == nullptr) {
         Print("the browser window did not open");
         return false;

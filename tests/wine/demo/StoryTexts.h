@@ -1,10 +1,9 @@
 #pragma once
-// The story of an installed Velmora, as VelmoraStory.exe tells it: the pages it opens and the site the
-// user has excluded.
+// The story of an installed Velmora, as VelmoraStory.exe tells it: the popups it opens and the site the
+// user has excluded (it starts on the demonstration browser's home page).
 
 namespace velmora::demo::story {
 
-inline constexpr wchar_t kHomePage[] = L"index.htm";
 inline constexpr wchar_t kOfferUrl[] = L"http://ads.popups.example/offer.htm";
 inline constexpr wchar_t kSecondOfferUrl[] = L"http://ads.popups.example/offer2.htm";
 inline constexpr wchar_t kPausedOfferUrl[] = L"http://ads.popups.example/offer.htm?during-the-pause";

@@ -50,7 +50,7 @@ inline constexpr char kSettingsKey[] = "Software\\Velmora\\Settings";
 inline constexpr char kExcludeKey[] = "Software\\Velmora\\Exclude";
 inline constexpr char kBrowserMainKey[] = "Software\\Microsoft\\Internet Explorer\\Main";
 inline constexpr char kUntitledCaption[] = "Microsoft Internet Explorer";
-inline constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+using winetest::kEngineExe;
 inline constexpr char kHiddenWindowClass[] = "frmHwndDummy";
 
 // --- late-bound calls ------------------------------------------------------------------------------

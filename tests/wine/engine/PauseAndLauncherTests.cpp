@@ -36,7 +36,7 @@ using velmora::winetest::PumpUntil;
 using velmora::winetest::ScopedStoreText;
 
 constexpr UINT kHookedMessage = WM_APP + 0x42;
-constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+using wt::kEngineExe;
 constexpr wchar_t kStandinExe[] = L"OspryconStandin.exe";
 constexpr char kRecorderClass[] = "VelmoraKeystrokeRecorder";
 

@@ -10,6 +10,10 @@
 
 namespace velmora::winetest {
 
+// The two servers' program files, as the process list names them.
+inline constexpr wchar_t kEngineExe[] = L"Ospry.exe";
+inline constexpr wchar_t kManagerExe[] = L"Osprycon.exe";
+
 struct StartedProgram {
     win32::UniqueKernelHandle process;
     win32::UniqueKernelHandle thread;
