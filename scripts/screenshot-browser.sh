@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes a picture of the demonstration browser under Wine's X11 driver on a virtual display (Xvfb) and
-# writes it to docs/browser.png. With Osprybar.dll built, the browser shows the Velmora toolbar;
+# writes it to docs/browser.png. With Osprybar.dll built, the browser shows the Velmora toolbar, with the
+# engine registered beside it (the toolbar starts it; manual start-up, so no configuration manager);
 # otherwise it runs without a band.
 # Usage: scripts/screenshot-browser.sh <windows-build-dir> [page] [display-number]
 set -u
@@ -35,14 +36,17 @@ timeout 30 "$WINESERVER" -w || "$WINESERVER" -k
 
 files=("$browser")
 band=(--no-band)
-if [[ -f "$bin/Osprybar.dll" ]]; then
-    files+=("$bin/Osprybar.dll")
+if [[ -f "$bin/Osprybar.dll" && -f "$bin/Ospry.exe" ]]; then
+    files+=("$bin/Osprybar.dll" "$bin/Ospry.exe" "$bin/KTKBDHK.DLL")
     band=()
 fi
 wine_install velmora-demo "${files[@]}"
 cp -r "$bin/pages" "$WINEPREFIX/drive_c/velmora-demo/"
 if [[ ${#band[@]} -eq 0 ]]; then
-    wine_cmd 60 regsvr32 /s 'C:\velmora-demo\Osprybar.dll' || band=(--no-band)
+    # A toolbar without its engine would stop the browser with the error box of a missing server.
+    wine_cmd 30 reg add 'HKCU\Software\Velmora\Settings' /v Startup /d Manual /f
+    { wine_register screenshot "$work/register.txt" 'C:\velmora-demo\Ospry.exe' &&
+        wine_cmd 60 regsvr32 /s 'C:\velmora-demo\Osprybar.dll'; } || band=(--no-band)
 fi
 
 timeout 60 "$WINE64" 'C:\velmora-demo\DemoBrowser.exe' "$page" "${band[@]}" --quit-after 12 \
