@@ -10,6 +10,8 @@ inline constexpr std::string_view kProgIdConfigControl = "Osprycon.ConfigControl
 inline constexpr std::string_view kProgIdPopupController = "Ospry.PopupController";
 inline constexpr std::string_view kSourceConfig = "Osprycon";
 inline constexpr std::string_view kLoaderFileName = "VelmoraConfigLoader.exe";
+// The session-wide lock that lets one configuration manager process serve at a time.
+inline constexpr const wchar_t* kServingLockName = L"Local\\Velmora.Osprycon.Serving";
 
 // The settings window.
 inline constexpr std::string_view kWindowCaption = "Velmora";

@@ -14,6 +14,7 @@
 #include "shared/win32/com/ModuleLock.h"
 #include "shared/win32/Module.h"
 #include "shared/win32/com/ServerExit.h"
+#include "shared/win32/com/ServerInstance.h"
 #include "shared/win32/com/ServerRegistration.h"
 #include "shared/win32/com/TypeLibrary.h"
 
@@ -45,10 +46,16 @@ HRESULT UnregisterServer() {
 }
 
 int Serve(HINSTANCE instance) {
+    // A copy that COM started beside the serving one leaves: its launcher is served by that one.
+    com::ServerInstance serving(texts::kServingLockName);
+    if (!serving.Acquire()) return 0;
     if (FAILED(OleInitialize(nullptr))) return 1;
     com::ClassObjects classObjects;
     // No new client once the end is asked for; the answer to the call in progress still leaves.
-    com::ServerExit exit([&classObjects] { classObjects.RevokeAll(); });
+    com::ServerExit exit([&classObjects, &serving] {
+        classObjects.RevokeAll();
+        serving.Release();
+    });
     ConfigApplication app(instance, com::LoadModuleTypeLibrary(),
                           ProcessEnd{[&exit] { exit.Request(); },
                                      [&exit] {

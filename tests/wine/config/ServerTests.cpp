@@ -156,7 +156,7 @@ TEST_F(OspryconServer, LivesWithoutClientsWhileItsWindowIsLoadedAndExitEndsIt) {
 
 TEST_F(OspryconServer, LoaderBringsTheManagerUpHidden) {
     const DWORD exitCode =
-        winetest::RunProgram(winetest::ExeFolder() + L"VelmoraConfigLoader.exe", L"", 30000, 99);
+        winetest::RunProgram(winetest::ExeFolder() + L"VelmoraConfigLoader.exe", {}, 30000, 99);
     EXPECT_EQ(exitCode, 0u);
     ASSERT_FALSE(NoneRunning(kManagerExe));
     auto control = CreateControl();

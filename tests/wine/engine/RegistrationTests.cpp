@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "Ospry.h"
 #include "shared/win32/com/LateBound.h"
+#include "shared/win32/com/ServerInstance.h"
 #include "shared/win32/com/ServerRegistration.h"
 
 namespace velmora::enginetest {
@@ -176,6 +177,27 @@ TEST_F(OspryRegistration, AColdCreateForAnInterfaceTheClassLacksAnswersNoInterfa
             EXPECT_TRUE(WaitForExit(engine, 5000)) << "attempt " << attempt;
         }
     }
+}
+
+// When two clients first ask at once, COM may start the engine twice. The later copy must end by itself
+// without offering its classes, so that every client reaches the one engine that serves.
+TEST_F(OspryRegistration, ACopyStartedBesideTheServingEngineEndsWithoutServing) {
+    BrowserFrame frame(kUntitledCaption);
+    EngineClient& first = NewClient();
+    ASSERT_EQ(first.Instance(frame.Handle32(), kToolbarClient), S_OK);
+    std::optional<winetest::StartedProgram> copy =
+        winetest::StartProgram(SuiteFolder() + L"\\" + kEngineExe, L"-Embedding");
+    ASSERT_TRUE(copy);
+    const bool ended = WaitForExit(copy->process, 3 * com::ServerInstance::kWaitForServingCopyMs);
+    if (!ended) TerminateProcess(copy->process.Get(), 1);
+    EXPECT_TRUE(ended) << "a second engine stayed beside the first";
+    DWORD exitCode = 1;
+    GetExitCodeProcess(copy->process.Get(), &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+
+    EngineClient& second = NewClient();
+    ASSERT_EQ(second.Instance(frame.Handle32(), kToolbarClient), S_OK);
+    EXPECT_EQ(second.RefCount(), 2) << "the new client must reach the serving engine";
 }
 
 }  // namespace

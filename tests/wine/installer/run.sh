@@ -323,12 +323,13 @@ if is_packed Osprycon.exe; then
     wine_run 120 "$work/osprycon.txt" "$default_folder\\Osprycon.exe" &
     manager=$!
 fi
-# The script says so once it holds the engine.
-for _ in $(seq 1 120); do
+# The script says so once it holds the engine. Both clients start it at once: one engine must serve both.
+for _ in $(seq 1 240); do
     grep -q holding "$work/hold.txt" 2>/dev/null && break
     sleep 0.25
 done
-grep -q holding "$work/hold.txt" || fail "the engine did not start"
+grep -q holding "$work/hold.txt" ||
+    fail "the engine did not start; the script said: $(tr -d '\r' <"$work/hold.txt" | tr '\n' ' ')"
 [[ -n "$(our_processes)" ]] || fail "no engine process seen"
 wine_run 300 "$work/uninstall-running.txt" "$default_folder\\Uninstall.exe" /S
 # The uninstaller's copy ends the programs; the holding script ends by itself.

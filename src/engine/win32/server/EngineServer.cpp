@@ -24,6 +24,7 @@
 #include "shared/win32/com/ComText.h"
 #include "shared/win32/com/ModuleLock.h"
 #include "shared/win32/com/ServerExit.h"
+#include "shared/win32/com/ServerInstance.h"
 #include "shared/win32/com/ServerRegistration.h"
 #include "shared/win32/com/TypeLibrary.h"
 
@@ -107,9 +108,15 @@ HRESULT UnregisterServer() {
 }
 
 int Serve() {
+    // A copy that COM started beside the serving engine leaves: its launcher is served by that engine.
+    com::ServerInstance instance(texts::kServingLockName);
+    if (!instance.Acquire()) return 0;
     if (FAILED(OleInitialize(nullptr))) return 1;
     com::ClassObjects classObjects;
-    com::ServerExit exit([&classObjects] { classObjects.RevokeAll(); });
+    com::ServerExit exit([&classObjects, &instance] {
+        classObjects.RevokeAll();
+        instance.Release();
+    });
     ServerPorts ports(exit);
     Engine engine(ports.View());
     ServerContext context(engine, com::LoadModuleTypeLibrary());

@@ -8,6 +8,9 @@ namespace velmora::engine::server::texts {
 inline constexpr std::wstring_view kPopupControllerDescription = L"Ospry PopupController";
 inline constexpr std::wstring_view kConfigControlDescription = L"Ospry ConfigControl";
 
+// The session-wide lock that lets one engine process serve at a time.
+inline constexpr const wchar_t* kServingLockName = L"Local\\Velmora.Ospry.Serving";
+
 // The hidden window's class and caption.
 inline constexpr const char* kHiddenWindowClass = "frmHwndDummy";
 
