@@ -43,41 +43,35 @@ class UniqueHandle {
     Type handle_ = Traits::Invalid();
 };
 
-struct RegKeyTraits {
-    using Type = HKEY;
-    static HKEY Invalid() { return nullptr; }
-    static bool IsValid(HKEY key) { return key != nullptr; }
+// The handles whose "none" is NULL; each traits type below adds how its handle is released.
+template <typename T>
+struct NullIsNone {
+    using Type = T;
+    static T Invalid() { return nullptr; }
+    static bool IsValid(T handle) { return handle != nullptr; }
+};
+
+struct RegKeyTraits : NullIsNone<HKEY> {
     static void Close(HKEY key) { RegCloseKey(key); }
 };
 
 // Kernel objects that report failure as INVALID_HANDLE_VALUE (files) or NULL (most others).
-struct KernelHandleTraits {
-    using Type = HANDLE;
-    static HANDLE Invalid() { return nullptr; }
+struct KernelHandleTraits : NullIsNone<HANDLE> {
     static bool IsValid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
     static void Close(HANDLE handle) { CloseHandle(handle); }
 };
 
 // A window this code created and must destroy; windows it only looks at are plain HWNDs.
-struct OwnedWindowTraits {
-    using Type = HWND;
-    static HWND Invalid() { return nullptr; }
-    static bool IsValid(HWND window) { return window != nullptr; }
+struct OwnedWindowTraits : NullIsNone<HWND> {
     static void Close(HWND window) { DestroyWindow(window); }
 };
 
-struct GdiObjectTraits {
-    using Type = HGDIOBJ;
-    static HGDIOBJ Invalid() { return nullptr; }
-    static bool IsValid(HGDIOBJ object) { return object != nullptr; }
+struct GdiObjectTraits : NullIsNone<HGDIOBJ> {
     static void Close(HGDIOBJ object) { DeleteObject(object); }
 };
 
 // A device context from CreateCompatibleDC or CreateDC (GetDC's are released, not deleted).
-struct MemoryDcTraits {
-    using Type = HDC;
-    static HDC Invalid() { return nullptr; }
-    static bool IsValid(HDC dc) { return dc != nullptr; }
+struct MemoryDcTraits : NullIsNone<HDC> {
     static void Close(HDC dc) { DeleteDC(dc); }
 };
 
