@@ -63,6 +63,10 @@
 
 : "${WINE64:=/usr/lib/wine/wine64}"
 : "${WINESERVER:=/usr/lib/wine/wineserver}"
+# Where 32-bit programs run under user-mode emulation, every Wine start needs this reservation (a 64-bit
+# prefix boots its 32-bit half too): unset, Wine cannot map its shared data; larger, each start takes a
+# minute. Harmless where there is no emulation.
+export QEMU_RESERVED_VA=0x81000000
 
 _wine_export_env() {
     # $1: prefix dir
