@@ -57,9 +57,25 @@ void FrameLedger::Closed(HWND frame) {
     }
 }
 
+void FrameLedger::Asked(const std::wstring& url, bool created) {
+    std::lock_guard lock(mutex_);
+    asks_.push_back({KindOfAddress(url), round_, created});
+}
+
+int FrameLedger::Blocked(int round, FrameKind kind) const {
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    for (const Ask& ask : asks_) count += ask.round == round && ask.kind == kind && !ask.created;
+    return count;
+}
+
 void FrameLedger::Killed(LONG frame) {
     std::lock_guard lock(mutex_);
     ++killedEvents_;
+    if (frame == 0) {
+        ++killedNoWindow_;
+        return;
+    }
     // Window handles cross the engine's interface as 32 bits; Wine's fit.
     FrameRecord* record = Latest(reinterpret_cast<HWND>(static_cast<intptr_t>(frame)));
     if (record == nullptr) {
@@ -117,6 +133,16 @@ LedgerTotals FrameLedger::Totals() const {
     LedgerTotals totals;
     totals.killedEvents = killedEvents_;
     totals.killedUnknown = killedUnknown_;
+    totals.killedNoWindow = killedNoWindow_;
+    for (const Ask& ask : asks_) {
+        if (ask.kind == FrameKind::Popup) {
+            ++totals.asked;
+            totals.blocked += !ask.created;
+        } else if (ask.kind == FrameKind::ExcludedPopup) {
+            ++totals.excludedAsked;
+            totals.excludedBlocked += !ask.created;
+        }
+    }
     for (size_t i = 0; i < records_.size(); ++i) {
         const FrameRecord& record = records_[i];
         const bool reported = record.killedEvents > 0;

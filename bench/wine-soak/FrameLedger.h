@@ -37,6 +37,10 @@ struct LedgerTotals {
     int blank = 0, blankClosedByRun = 0, blankReported = 0;
     int userWindows = 0, userWindowsReported = 0;
     int killedEvents = 0, killedUnknown = 0;
+    // Windows asked for by pages (NewWindow3): on another site, cancelled before they opened, and the
+    // Killed events without a window; on an excluded site, cancelled (none should be).
+    int asked = 0, blocked = 0, killedNoWindow = 0;
+    int excludedAsked = 0, excludedBlocked = 0;
     std::vector<double> closeLatenciesMs;  // popup opened to popup gone
 };
 
@@ -47,7 +51,9 @@ class FrameLedger {
     // From the browser's threads.
     void Opened(HWND frame, const std::wstring& url);
     void Closed(HWND frame);
-    // From the engine's Killed event.
+    // From the browser's threads: a window a page asked for, created or cancelled before it opened.
+    void Asked(const std::wstring& url, bool created);
+    // From the engine's Killed event; 0 for a window cancelled before it opened.
     void Killed(LONG frame);
     // The run closes these itself; they are not counted as closed by the engine.
     void ClosingByRun(HWND frame);
@@ -55,6 +61,8 @@ class FrameLedger {
     void MarkSpared(HWND frame);
 
     int Count(int round, FrameKind kind) const;
+    // Windows of this kind that pages of the round asked for and that were cancelled before they opened.
+    int Blocked(int round, FrameKind kind) const;
     std::vector<HWND> OpenFrames(int round, FrameKind kind) const;
     std::vector<HWND> OpenFrames(FrameKind kind) const;
     int KilledEvents() const;
@@ -70,6 +78,13 @@ class FrameLedger {
     std::unordered_map<HWND, size_t> latest_;
     int killedEvents_ = 0;
     int killedUnknown_ = 0;
+    int killedNoWindow_ = 0;
+    struct Ask {
+        FrameKind kind;
+        int round;
+        bool created;
+    };
+    std::vector<Ask> asks_;
 };
 
 }  // namespace velmora::soak

@@ -39,6 +39,12 @@ bool IsExcludedRound(int round) {
     return round % kExcludedEvery == kExcludedEvery - 1;
 }
 
+// Of the other rounds, every other one opens its popups without the browser's event, as another program
+// would: the engine's watcher closes them. In the rest the pages ask, and the toolbar blocks them.
+bool IsDirectRound(int round) {
+    return !IsExcludedRound(round) && round % 2 == 1;
+}
+
 // count rounds out of the candidates, spread evenly.
 std::vector<int> Spread(const std::vector<int>& candidates, int count) {
     std::vector<int> chosen;
@@ -74,6 +80,7 @@ SoakRun::SoakRun(SoakOptions options) : options_(std::move(options)) {
             ledger_.Closed(frame);
         }
     };
+    host_.popupObserver = [this](const std::wstring& url, bool created) { ledger_.Asked(url, created); };
 }
 
 SoakRun::~SoakRun() {
@@ -276,11 +283,20 @@ void SoakRun::RunRound(int round) {
     const int pausedBefore = events_->Counts().paused;
     if (pauseStormRounds_.count(round) != 0 && pauseKey_ != 0)
         keys = std::make_unique<PauseKeyStorm>(pauseKey_, kStormPresses, kStormPressMs);
-    NavigateOpeners(excluded ? texts::kPartnerSite : texts::kAdSite);
-    if (!wt::PumpUntil([&] { return ledger_.Count(round, kind) >= expectedPerRound_; }, kOpenTimeoutMs)) {
-        roundProblems_.push_back("round " + std::to_string(round + 1) + ": " +
-                                 std::to_string(ledger_.Count(round, kind)) + " of " +
-                                 std::to_string(expectedPerRound_) + " popups opened");
+    // A round's popups: opened (spared or closed by the watcher), or blocked before they opened.
+    const bool blockedRound = !excluded && !IsDirectRound(round);
+    auto done = [&] {
+        return blockedRound ? ledger_.Blocked(round, FrameKind::Popup) : ledger_.Count(round, kind);
+    };
+    if (IsDirectRound(round)) {
+        OpenWithoutTheEvent();
+    } else {
+        NavigateOpeners(excluded ? texts::kPartnerSite : texts::kAdSite);
+    }
+    if (!wt::PumpUntil([&] { return done() >= expectedPerRound_; }, kOpenTimeoutMs)) {
+        roundProblems_.push_back("round " + std::to_string(round + 1) + ": " + std::to_string(done()) +
+                                 " of " + std::to_string(expectedPerRound_) + " popups " +
+                                 (blockedRound ? "blocked before they opened" : "opened"));
     }
     if (keys) {
         storm.keys = keys->Finish();
@@ -301,6 +317,12 @@ void SoakRun::NavigateOpeners(const std::wstring& site) {
             frame, [&](browser::BrowserWindow& window) { window.Navigate(site + texts::kOpenerPage); });
         if (!reached) ++userWindowsLost_;
     }
+}
+
+// Popups that come without NewWindow3, each on a thread of its own, as another program opens them.
+void SoakRun::OpenWithoutTheEvent() {
+    for (int i = 0; i < expectedPerRound_; ++i)
+        browser::OpenBrowserOnThread(host_, std::wstring(texts::kAdSite) + texts::kPopupPage);
 }
 
 void SoakRun::AwaitPopupsClosed(int round) {
@@ -369,10 +391,11 @@ void SoakRun::Progress(int round) {
     if ((round + 1) % step != 0 && round + 1 != rounds_) return;
     const LedgerTotals totals = ledger_.Totals();
     std::printf(
-        "round %d/%d at %.0f s: %d popups closed by the engine of %d, %d excluded spared of %d, %d "
-        "toolbar windows opened and closed, %d Killed events\n",
-        round + 1, rounds_, (wt::NowMs() - startMs_) / 1000, totals.popupsClosedByEngine, totals.popups,
-        totals.excludedSpared, totals.excluded, totals.blankClosedByRun, totals.killedEvents);
+        "round %d/%d at %.0f s: %d popups blocked before they opened of %d asked, %d closed by the engine of "
+        "%d, %d excluded spared of %d, %d toolbar windows opened and closed, %d Killed events\n",
+        round + 1, rounds_, (wt::NowMs() - startMs_) / 1000, totals.blocked, totals.asked,
+        totals.popupsClosedByEngine, totals.popups, totals.excludedSpared, totals.excluded,
+        totals.blankClosedByRun, totals.killedEvents);
     std::fflush(stdout);
 }
 
@@ -403,7 +426,7 @@ void SoakRun::Figures(const std::string& mark) {
         }
     }
     const LedgerTotals totals = ledger_.Totals();
-    lines.push_back("run: " + std::to_string(totals.popups + totals.excluded) + " popups, " +
+    lines.push_back("run: " + std::to_string(totals.popups + totals.excluded + totals.blocked) + " popups, " +
                     std::to_string(totals.blank) + " toolbar windows, " +
                     std::to_string(static_cast<int>((wt::NowMs() - startMs_) / 1000)) + " s");
     figures_.emplace_back(mark, lines);
@@ -478,11 +501,14 @@ void SoakRun::AddChecks() {
     checks_.Add("EverythingStarts", setupProblems_);
     checks_.Add("OneEngineAndOneManagerServeTheWholeRun", serverProblems_);
 
+    long long directRounds = 0, blockedRounds = 0;
+    for (int round = 0; round < rounds_; ++round) {
+        directRounds += IsDirectRound(round);
+        blockedRounds += !IsExcludedRound(round) && !IsDirectRound(round);
+    }
     std::vector<std::string> popups = roundProblems_;
-    for (auto& p :
-         ExpectEqual("popups on another site",
-                     static_cast<long long>(rounds_) * expectedPerRound_ - static_cast<long long>(t.excluded),
-                     t.popups))
+    for (auto& p : ExpectEqual("popups on another site opened without the browser's event",
+                               directRounds * expectedPerRound_, t.popups))
         popups.push_back(p);
     for (auto& p : ExpectEqual("popups closed by the engine", t.popups, t.popupsClosedByEngine))
         popups.push_back(p);
@@ -491,10 +517,20 @@ void SoakRun::AddChecks() {
         popups.push_back(p);
     checks_.Add("EveryPopupOnAnotherSiteIsClosedAndReported", popups);
 
+    std::vector<std::string> blocked =
+        ExpectEqual("windows on another site asked for by pages", blockedRounds * expectedPerRound_, t.asked);
+    for (auto& p : ExpectEqual("of them blocked before they opened", t.asked, t.blocked))
+        blocked.push_back(p);
+    for (auto& p : ExpectEqual("Killed events without a window", t.blocked, t.killedNoWindow))
+        blocked.push_back(p);
+    checks_.Add("EveryPopupAPageAsksForIsBlockedBeforeItOpensAndReported", blocked);
+
     std::vector<std::string> spared = ExpectEqual("excluded popups spared", t.excluded, t.excludedSpared);
     for (auto& p : ExpectEqual("excluded popups named by a Killed event", 0, t.excludedReported))
         spared.push_back(p);
     for (auto& p : ExpectEqual("excluded popups gone before they were closed", 0, excludedLost_))
+        spared.push_back(p);
+    for (auto& p : ExpectEqual("excluded popups blocked before they opened", 0, t.excludedBlocked))
         spared.push_back(p);
     checks_.Add("ExcludedPopupsAreSpared", spared);
 
@@ -549,8 +585,14 @@ void SoakRun::PrintFigures() const {
     const LedgerTotals t = ledger_.Totals();
     const EventCounts events = events_ ? events_->Counts() : EventCounts{};
     std::printf("\nsoak figures after %.0f s\n", (wt::NowMs() - startMs_) / 1000);
-    std::printf("  popups on another site: %d opened, %d closed by the engine, %d named by Killed\n",
-                t.popups, t.popupsClosedByEngine, t.popupsReported);
+    std::printf(
+        "  popups asked for by pages on another site: %d asked, %d blocked before they opened, %d "
+        "Killed events without a window\n",
+        t.asked, t.blocked, t.killedNoWindow);
+    std::printf(
+        "  popups on another site opened without the event: %d opened, %d closed by the engine, %d "
+        "named by Killed\n",
+        t.popups, t.popupsClosedByEngine, t.popupsReported);
     std::printf("  popup opened to popup gone: median %.0f ms, 95th percentile %.0f ms, max %.0f ms\n",
                 Percentile(t.closeLatenciesMs, 0.5), Percentile(t.closeLatenciesMs, 0.95),
                 Percentile(t.closeLatenciesMs, 1.0));

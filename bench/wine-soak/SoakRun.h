@@ -2,7 +2,10 @@
 // The soak run: the user's browser windows open on the start page, each on a thread of its own, with the
 // real toolbar, which brings up the real engine, which brings up the real configuration manager ("RunOnly").
 // Then, round after round, every window opens a page that opens popups (on its own thread and on threads
-// of their own); every fifth round the pages and popups are on an excluded site. Meanwhile: pause-key
+// of their own): the browser announces each (NewWindow3) and the toolbar has the engine block it before
+// it opens. Every other such round the popups come without the event instead, as another program opens
+// them, and the engine's watcher closes them; every fifth round the pages and popups are on an excluded
+// site and open. Meanwhile: pause-key
 // storms, Apply storms on the settings window, toolbars opening and closing, and a client of the engine
 // killed while it holds it. At the end the user's windows close and everything must go with them.
 //
@@ -58,6 +61,7 @@ class SoakRun {
 
     void RunRound(int round);
     void NavigateOpeners(const std::wstring& site);
+    void OpenWithoutTheEvent();
     void AwaitPopupsClosed(int round);
     void JudgeExcluded(int round);
     void AwaitKillerStarted(StormResult& storm);

@@ -165,6 +165,15 @@ void Popup::BeforeNavigate2(const std::string& URL, bool /*Cancel*/, int32_t /*l
     if (onlyOneBrowser) watcher_.RefreshKnownList();
 }
 
+bool Popup::BlockNewWindow(const std::string& URL) {
+    // A pause key pressed just before the browser asked is still in the queue: the answer follows it.
+    engine_.ports.pump.DoEvents();
+    if (CurrentStatus() != CurrentStatusEnum::Started) return false;
+    if (watcher_.IsExcludedUrl(URL)) return false;
+    watcher_.ReportBlocked(URL);
+    return true;
+}
+
 bool Popup::IsRunning(int32_t controllerRefCount) const {
     CurrentStatusEnum status = CurrentStatus();
     return controllerRefCount >= 1 &&

@@ -61,6 +61,11 @@ class Popup : public std::enable_shared_from_this<Popup> {
     const std::string& LogFileName() const { return watcher_.LogFileName(); }
     bool TestPopupKiller() const { return true; }
 
+    // Asked by a browser before it opens a window at URL: true blocks it. Only a started killer blocks,
+    // and never a window whose URL begins with an excluded site or the start page. A blocked window is
+    // logged and reported through Killed with a window handle of 0 and URL as the caption.
+    bool BlockNewWindow(const std::string& URL);
+
     ProcessWatcher& Watcher() { return watcher_; }
     const std::string& LastNavigation() const { return lastNavigation_; }
     bool PauseTimerPending() const { return pauseTimer_ != nullptr; }

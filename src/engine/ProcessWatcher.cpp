@@ -108,12 +108,21 @@ bool ProcessWatcher::IsUntitled(WindowHandle window) {
 }
 
 bool ProcessWatcher::IsExcluded() {
+    return IsExcludedUrl(currentUrl_);
+}
+
+bool ProcessWatcher::IsExcludedUrl(const std::string& url) const {
     for (const std::string& entry : exclude_.Items()) {
         // An empty entry would match every address and silently switch the blocker off.
-        if (entry.empty() || entry.size() > currentUrl_.size()) continue;
-        if (StartsWithNoCase(currentUrl_, entry)) return true;
+        if (entry.empty() || entry.size() > url.size()) continue;
+        if (StartsWithNoCase(url, entry)) return true;
     }
     return false;
+}
+
+void ProcessWatcher::ReportBlocked(const std::string& url) {
+    WriteLog(url);
+    if (onKilled_) onKilled_(0, url);
 }
 
 void ProcessWatcher::Kill(WindowHandle window, const std::string& report) {

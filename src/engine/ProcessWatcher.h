@@ -42,6 +42,10 @@ class ProcessWatcher {
     const std::string& CurrentURL() const { return currentUrl_; }
     void SetCurrentURL(std::string url) { currentUrl_ = std::move(url); }
     const StringList& ExcludeList() const { return exclude_; }
+    // Whether url begins with an entry of the exclusion list, in any letter case; empty entries never match.
+    bool IsExcludedUrl(const std::string& url) const;
+    // A window stopped before it opened: logged and reported as closed, with no window handle.
+    void ReportBlocked(const std::string& url);
     void ClearBusy() { busy_ = false; }
 
   private:

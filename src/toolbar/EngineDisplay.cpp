@@ -87,6 +87,12 @@ void EngineDisplay::PauseEngine() {
     WithPopup([](EnginePopup& popup) { popup.PauseKiller(); });
 }
 
+bool EngineDisplay::BlockNewWindow(const std::string& url) {
+    bool blocked = false;
+    WithPopup([&](EnginePopup& popup) { blocked = popup.BlockNewWindow(url); });
+    return blocked;
+}
+
 void EngineDisplay::InitializePopupKiller() {
     RunTrapped(box_, std::string(texts::kInitializePopupKiller), [&] {
         int16_t status = kStatusUnknown;

@@ -29,6 +29,8 @@ class EngineDisplay {
     void StartEngine();
     void StopEngine();
     void PauseEngine();
+    // The engine's answer for a window about to open at url; false when the engine cannot answer.
+    bool BlockNewWindow(const std::string& url);
     void InitializePopupKiller();
     void ShowStarted();
     void ShowStopped();

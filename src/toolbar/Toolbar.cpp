@@ -74,6 +74,11 @@ void Toolbar::DocumentComplete() {
     Ignoring([&] { banners_.ScanDocument(*m_ie, ports_.pump); });
 }
 
+void Toolbar::NewWindow3(const std::string& url, bool& cancel) {
+    if (cancel) return;
+    if (engine_.BlockNewWindow(url)) cancel = true;
+}
+
 void Toolbar::ButtonClick(const std::string& key) {
     Ignoring([&] { engine_.RefreshStatus(); });
     if (key == texts::kKeyConfig) {

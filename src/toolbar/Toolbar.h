@@ -51,6 +51,9 @@ class Toolbar {
     // Browser events.
     void BeforeNavigate2(const std::string& url);
     void DocumentComplete();
+    // A window about to open at url (NewWindow3): sets cancel when the engine blocks it. A window already
+    // cancelled is not asked about; any failure lets the window open, for the engine's watcher to judge.
+    void NewWindow3(const std::string& url, bool& cancel);
 
     // Toolbar events, by button key; a menu entry by its key, its button's key and its 1-based position.
     void ButtonClick(const std::string& key);

@@ -59,6 +59,8 @@ class EnginePopup {
     virtual void StartKiller() = 0;
     virtual void StopKiller() = 0;
     virtual void PauseKiller() = 0;
+    // True: the engine blocks the window about to open at URL (it has logged and reported it).
+    virtual bool BlockNewWindow(const std::string& URL) = 0;
 };
 
 // One late-bound "Ospry.PopupController"; dropped on destruction.

@@ -78,6 +78,11 @@ class FakePopup : public toolbar::EnginePopup {
         Call("PauseKiller");
         if (link_.status == 1) link_.status = 3;
     }
+    bool BlockNewWindow(const std::string& URL) override {
+        Call("BlockNewWindow");
+        link_.calls.back().url = URL;
+        return link_.blocks;
+    }
 
   private:
     void Call(const std::string& name) {

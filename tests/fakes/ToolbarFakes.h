@@ -51,6 +51,7 @@ struct EngineCall {
     int32_t hwnd = 0;
     int32_t memLoc = 0;
     int32_t type = 0;
+    std::string url;  // BlockNewWindow only
 };
 
 // The engine with its one state; every controller, Popup and call is counted.
@@ -60,6 +61,8 @@ class FakeEngineLink : public toolbar::EngineLink {
     int32_t status = 2;
     bool notRegistered = false;
     bool failCalls = false;
+    // The engine's answer to BlockNewWindow.
+    bool blocks = false;
     std::vector<EngineCall> calls;
     int liveControllers = 0;
     int livePopups = 0;

@@ -294,6 +294,69 @@ TEST_F(PopupTest, BeforeNavigate2SetsTheUrlAndRefreshesKnownFramesOnlyForASingle
     EXPECT_EQ(popup->LastNavigation(), "last");
 }
 
+// A window about to open is blocked exactly when the watcher would close it: started, and its own URL on no
+// excluded site (start page first, any letter case, empty entries excluding nothing).
+TEST_F(PopupTest, BlockNewWindowBlocksOnlyAStartedKillerAndSparesExcludedSites) {
+    struct Case {
+        const char* name;
+        std::function<void(Popup&)> state;
+        std::string url;
+        bool blocked;
+    } cases[] = {
+        {"started, ad site", [](Popup& p) { p.StartKiller(); }, "http://ad.example/win.htm", true},
+        {"started, empty URL", [](Popup& p) { p.StartKiller(); }, "", true},
+        {"started, excluded site", [](Popup& p) { p.StartKiller(); }, "HTTP://Good.Example/page", false},
+        {"started, start page", [](Popup& p) { p.StartKiller(); }, "http://home.example/news", false},
+        {"started, one more label", [](Popup& p) { p.StartKiller(); }, "http://www.good.example/", true},
+        {"paused",
+         [](Popup& p) {
+             p.StartKiller();
+             p.PauseKiller();
+         },
+         "http://ad.example/", false},
+        {"stopped after a start",
+         [](Popup& p) {
+             p.StartKiller();
+             p.StopKiller();
+         },
+         "http://ad.example/", false},
+        {"never started", [](Popup&) {}, "http://ad.example/", false},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        f.store.SetText(schema::kStoreRoot, std::string(schema::kBrowserMainKey), "Start Page",
+                        "http://home.example");
+        f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", "");
+        f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "1", "http://good.example");
+        std::shared_ptr<Popup> p = Popup::Create(f.engine);
+        EventRecorder recorder{p};
+        p->SetEventSink(&recorder);
+        c.state(*p);
+        recorder.log.clear();
+        EXPECT_EQ(p->BlockNewWindow(c.url), c.blocked) << c.name;
+        EXPECT_EQ(recorder.log,
+                  c.blocked ? std::vector<std::string>{"Killed 0 " + c.url} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(f.Log(), c.blocked ? c.url + "\r\n" : "") << c.name;
+        EXPECT_TRUE(f.desktop.Posted().empty()) << c.name;  // no window exists to be closed
+    }
+}
+
+// The pause key or a client's call that waits in the queue when the browser asks decides the answer.
+TEST_F(PopupTest, BlockNewWindowFollowsAChangeWaitingInTheQueue) {
+    Create();
+    popup->StartKiller();
+    fx.pump.Post([&] { popup->PauseKiller(); });
+    EXPECT_FALSE(popup->BlockNewWindow("http://ad.example/"));
+    popup->StartKiller();
+    EXPECT_TRUE(popup->BlockNewWindow("http://ad.example/"));
+    // An Apply that added the site is in force once the killer has been reset.
+    fx.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", "http://ad.example");
+    popup->Reset();
+    EXPECT_FALSE(popup->BlockNewWindow("http://ad.example/"));
+    EXPECT_EQ(fx.Log(), "http://ad.example/\r\n");
+}
+
 TEST_F(PopupTest, IsRunningNeedsAClientAndAStartedOrPausedKiller) {
     Create();
     EXPECT_FALSE(popup->IsRunning(1));

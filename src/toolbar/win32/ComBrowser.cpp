@@ -24,7 +24,8 @@ class BrowserEventSink final : public com::EventSink {
     void Detach() { events_ = BrowserEvents{}; }
 
   protected:
-    // The events never cancel or hold up the browser, whatever happens here.
+    // Only NewWindow3 may cancel, and only by the receiver's answer: whatever else happens here never
+    // cancels or holds up the browser.
     void OnEvent(DISPID id, DISPPARAMS* params) override {
         ComPtr<IUnknown> keepAlive(events_.keepAlive);
         // Copies: the events may end this connection, and with it events_, while they run.
@@ -34,11 +35,23 @@ class BrowserEventSink final : public com::EventSink {
             events.beforeNavigate2(UrlArgument(params->rgvarg[5]));
         } else if (id == DISPID_DOCUMENTCOMPLETE && events.documentComplete) {
             events.documentComplete();
+        } else if (id == DISPID_NEWWINDOW3 && events.newWindow3 && params != nullptr && params->cArgs == 5) {
+            NewWindow3(events, params->rgvarg);
         }
     }
 
   private:
     ~BrowserEventSink() override = default;
+
+    // Arguments in reverse order: bstrUrl, bstrUrlContext, dwFlags, Cancel, ppDisp.
+    static void NewWindow3(const BrowserEvents& events, VARIANT* arguments) {
+        VARIANT& cancelArgument = arguments[3];
+        if (V_VT(&cancelArgument) != (VT_BYREF | VT_BOOL) || V_BOOLREF(&cancelArgument) == nullptr) return;
+        if (V_VT(&arguments[0]) != VT_BSTR) return;
+        bool cancel = *V_BOOLREF(&cancelArgument) != VARIANT_FALSE;
+        events.newWindow3(com::ToAnsi(V_BSTR(&arguments[0])), cancel);
+        if (cancel) *V_BOOLREF(&cancelArgument) = VARIANT_TRUE;
+    }
 
     static std::string UrlArgument(const VARIANT& argument) {
         const VARIANT* value = &argument;

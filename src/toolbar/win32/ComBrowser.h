@@ -1,7 +1,8 @@
 #pragma once
 // The browser port over the host's IWebBrowser2: status text, Navigate2 with the URL alone, and the
 // document read by automation (IDispatch by member name), as a script reads it. While this object lives
-// it is connected to the browser's DWebBrowserEvents2 and hands BeforeNavigate2 and DocumentComplete on.
+// it is connected to the browser's DWebBrowserEvents2 and hands BeforeNavigate2, DocumentComplete and
+// NewWindow3 on.
 #include "shared/win32/WinInclude.h"
 
 #include <exdisp.h>
@@ -23,6 +24,8 @@ class BrowserEventSink;
 struct BrowserEvents {
     std::function<void(const std::string& url)> beforeNavigate2;
     std::function<void()> documentComplete;
+    // A window about to open at url; cancel is the event's Cancel, as it stands and as it is to be.
+    std::function<void(const std::string& url, bool& cancel)> newWindow3;
     // The receiver's object, held during each event so that it outlives what the event sets off. Not
     // counted in between: the connection ends before the receiver does.
     IUnknown* keepAlive = nullptr;

@@ -29,6 +29,15 @@ class ComEnginePopup final : public EnginePopup {
     void StartKiller() override { Call(L"StartKiller"); }
     void StopKiller() override { Call(L"StopKiller"); }
     void PauseKiller() override { Call(L"PauseKiller"); }
+    bool BlockNewWindow(const std::string& URL) override {
+        com::Bstr url(URL);
+        com::Variant answer;
+        com::InvokeOrThrow(popup_.Get(), L"BlockNewWindow", DISPATCH_METHOD, {com::TextValue(url.Get())},
+                           answer.Get(), kSourceEngine);
+        com::Variant flag;
+        if (FAILED(VariantChangeType(flag.Get(), answer.Get(), 0, VT_BOOL))) throw AutomationError(13, "");
+        return V_BOOL(flag.Get()) != VARIANT_FALSE;
+    }
 
   private:
     void Call(const wchar_t* name) {

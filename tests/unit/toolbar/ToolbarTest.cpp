@@ -47,6 +47,46 @@ TEST_F(ToolbarTest, ShutDownDetachesLetsMessagesRunAndReleasesTheEngineLast) {
     EXPECT_FALSE(fx.toolbar.Loaded());
 }
 
+// The engine decides whether a window about to open may live; the toolbar cancels it only on the engine's
+// yes, asks once per window with the window's URL, and lets go of the engine after each question.
+TEST_F(ToolbarTest, NewWindow3CancelsOnlyWhenTheEngineBlocks) {
+    struct Case {
+        const char* name;
+        bool blocks;
+        bool notRegistered;
+        bool failCalls;
+        bool cancelledBefore;
+        bool cancelled;
+        Texts calls;
+    } cases[] = {
+        {"engine blocks", true, false, false, false, true, {"PopupInstance", "BlockNewWindow"}},
+        {"engine lets it open", false, false, false, false, false, {"PopupInstance", "BlockNewWindow"}},
+        {"engine missing", true, true, false, false, false, {}},
+        {"engine call fails", true, false, true, false, false, {"PopupInstance"}},
+        {"already cancelled", false, false, false, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        fakes::ToolbarFixture f;
+        f.toolbar.StartUp();
+        f.AttachBrowser();
+        f.engine.calls.clear();
+        f.engine.blocks = c.blocks;
+        f.engine.notRegistered = c.notRegistered;
+        f.engine.failCalls = c.failCalls;
+        bool cancel = c.cancelledBefore;
+        f.toolbar.NewWindow3("http://ad.example/win.htm", cancel);
+        EXPECT_EQ(cancel, c.cancelled) << c.name;
+        EXPECT_EQ(f.engine.Names(), c.calls) << c.name;
+        if (c.calls.size() == 2) {
+            EXPECT_EQ(f.engine.calls[0].hwnd, fakes::ToolbarFixture::kHwnd) << c.name;
+            EXPECT_EQ(f.engine.calls[0].type, kToolbarClient) << c.name;
+            EXPECT_EQ(f.engine.calls[1].url, "http://ad.example/win.htm") << c.name;
+        }
+        EXPECT_EQ(f.engine.liveControllers + f.engine.livePopups, 0) << c.name;
+        EXPECT_TRUE(f.box.shown.empty()) << c.name;
+    }
+}
+
 TEST_F(ToolbarTest, ConfigButtonFaceOpensTheManagerAndTheArrowOnlyRefreshes) {
     fx.toolbar.ButtonClick("config");
     EXPECT_EQ(fx.configManager.calls, Texts{"ConfigInstance 1"});

@@ -1,7 +1,8 @@
 // VelmoraStory.exe: Velmora as a user meets it once Velmora-Setup.exe has installed it. The
 // demonstration browser, in this process, loads the installed toolbar; the first toolbar starts the
-// engine, which brings the configuration manager up with its tray icon. Popups are closed, one on a site
-// the user excluded is spared, the tray icon animates and the "Log " tab lists the closed popups after a
+// engine, which brings the configuration manager up with its tray icon. A window a page opens by script
+// is blocked before it opens; popups opened without the browser's event are closed, one on a site the
+// user excluded is spared, the tray icon animates and the "Log " tab lists the closed popups after a
 // refresh, the pause key pauses the engine, and closing the last browser window ends the engine and the
 // configuration manager. Prints the story as it happens and the time from the first browser window to the
 // first popup closed; exits 0 when everything went as a user expects.
@@ -77,6 +78,7 @@ class Story {
     bool WaitClosed(HWND popup, DWORD timeoutMs);
     void ShowTray();
     void OrdinaryAndExcludedPopups();
+    void PopupBlockedBeforeOpening();
     void ShowLogTab();
     void PauseKey();
     void CloseWindow(HWND frame, const char* label);
@@ -90,6 +92,8 @@ class Story {
     double firstClosedAt_ = -1;
     HWND excluded_ = nullptr;
     HWND during_ = nullptr;
+    // Windows asked for by the pages of the main window, and whether each was created.
+    std::vector<std::pair<std::wstring, bool>> asked_;
     int failures_ = 0;
 };
 
@@ -111,6 +115,9 @@ bool Story::OpenMainWindow() {
     Expect(!Running(kEngineExe) && !Running(kManagerExe),
            "the engine or the configuration manager already runs");
     firstWindowAt_ = Elapsed();
+    host_.popupObserver = [this](const std::wstring& url, bool created) {
+        asked_.emplace_back(url, created);
+    };
     main_ = browser::OpenBrowser(host_, browser::texts::kHomePage);
     if (main_ == nullptr) {
         Print("the browser window did not open");
@@ -167,6 +174,27 @@ void Story::OrdinaryAndExcludedPopups() {
     Print("engine   second offer %s; tray icon %s", secondClosed ? "closed" : "NOT closed",
           animating ? "animating" : "still");
     Expect(secondClosed, "the second popup was not closed");
+}
+
+// The main window goes to a page that opens a window by script as it loads. The browser announces the
+// window (NewWindow3) before it creates it; the toolbar asks the engine, which blocks it: no window is
+// ever created, the engine logs it and the tray icon animates as for a closed popup.
+void Story::PopupBlockedBeforeOpening() {
+    const size_t framesBefore = browser::BrowserFrames().size();
+    asked_.clear();
+    Print("user     opens %s in the main window; as it loads, the page opens a window by script",
+          Narrow(story::kNewsPage).c_str());
+    const bool loaded = main_->NavigateAndWait(story::kNewsPage, kStepTimeoutMs);
+    const bool animating = managerUp_ && manager_.WaitAnimating(1000);
+    const bool blocked = asked_.size() == 1 && !asked_[0].second;
+    if (!asked_.empty()) {
+        Print("toolbar  window asked for at %s: %s; tray icon %s", Narrow(asked_[0].first).c_str(),
+              blocked ? "blocked before it opened (no window was created)" : "OPENED",
+              animating ? "animating" : "still");
+    }
+    Expect(loaded && asked_.size() == 1, "the page did not ask for its window");
+    Expect(blocked && browser::BrowserFrames().size() == framesBefore, "the page's window was not blocked");
+    Expect(animating, "the tray icon did not animate for the blocked window");
 }
 
 void Story::ShowLogTab() {
@@ -238,6 +266,7 @@ int Story::Run() {
         return 1;
     }
     OrdinaryAndExcludedPopups();
+    PopupBlockedBeforeOpening();
     ShowLogTab();
     PauseKey();
     CloseEverything();

@@ -9,6 +9,8 @@ inline constexpr wchar_t kSecondOfferUrl[] = L"http://ads.popups.example/offer2.
 inline constexpr wchar_t kPausedOfferUrl[] = L"http://ads.popups.example/offer.htm?during-the-pause";
 inline constexpr wchar_t kAfterPauseOfferUrl[] = L"http://ads.popups.example/offer2.htm?after-the-pause";
 inline constexpr char kPopupHost[] = "ads.popups.example";
+// A page of the demonstration site that opens a window on the popup host by script as it loads.
+inline constexpr wchar_t kNewsPage[] = L"news.htm";
 // Excluded as the settings window stores a site; the popup's address differs in case and path.
 inline constexpr char kExcludedSite[] = "http://www.trusted-site.example/";
 inline constexpr wchar_t kExcludedUrl[] = L"http://WWW.Trusted-Site.example/offer2.htm";

@@ -54,6 +54,36 @@ TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
     EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
 }
 
+// A browser asks before it opens a window. The engine blocks it only while started and off the excluded
+// sites, writes its URL to the log and reports it through Killed with no window handle.
+TEST_F(OspryKiller, BlockNewWindowBlocksOnlyWhileStartedAndReportsTheUrlWithoutAWindow) {
+    ScopedStoreText exclusion(kExcludeKey, "0", "http://safe.example/");
+    BrowserFrame own(kUntitledCaption);
+    EngineClient& toolbar = NewClient();
+    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
+    ConnectedSink sink(toolbar.Popup(), "sink");
+    ASSERT_EQ(sink.Connected(), S_OK);
+    const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
+    auto blocks = [&](const char* url) {
+        com::Bstr text(url);
+        return GetBool(toolbar.Popup(), L"BlockNewWindow", {com::TextValue(text.Get())});
+    };
+
+    ASSERT_EQ(Call(toolbar.Popup(), L"StopKiller"), S_OK);
+    EXPECT_FALSE(blocks(kAdUrl)) << "stopped";
+    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+    EXPECT_FALSE(blocks(kSafeUrl)) << "excluded, in other letter case";
+    EXPECT_TRUE(blocks(kAdUrl));
+    ASSERT_EQ(sink->Count(kEventKilled), 1u) << "Killed is raised before the answer";
+    EXPECT_EQ(sink->Events().back().hwnd, 0);
+    EXPECT_EQ(sink->Events().back().caption, kAdUrl);
+    ASSERT_EQ(Call(toolbar.Popup(), L"PauseKiller"), S_OK);
+    EXPECT_FALSE(blocks(kAdUrl)) << "paused";
+
+    EXPECT_EQ(sink->Count(kEventKilled), 1u);
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n");
+}
+
 TEST_F(OspryKiller, AnEmptyStartPageSparesNothing) {
     ScopedStoreText startPage(kBrowserMainKey, "Start Page", "");
     ScopedStoreText lastUrl(kStoreKey, "Last_URL", kAdUrl);

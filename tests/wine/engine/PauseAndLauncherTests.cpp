@@ -22,6 +22,8 @@
 #include "engine/win32/keyboard/Win32Keyboard.h"
 #include "shared/Schema.h"
 #include "shared/win32/HandleConversion.h"
+#include "shared/win32/com/ComText.h"
+#include "shared/win32/com/LateBound.h"
 #include "shared/win32/Handles.h"
 
 namespace {
@@ -361,6 +363,36 @@ TEST_F(OspryPauseAndLauncher, PauseKeyPausesTheStartedKillerForThePauseInterval)
     if (engine) {
         EXPECT_EQ(WaitForSingleObject(engine.Get(), 5000), WAIT_OBJECT_0) << "engine still running";
     }
+}
+
+// The pause key pressed just before a browser asks: the answer follows it, and blocking is back after the
+// pause.
+TEST_F(OspryPauseAndLauncher, BlockNewWindowFollowsThePauseKeyPressedJustBefore) {
+    ScopedStoreText pauseKey(schema::kSettingsKey, schema::kPauseKey, "Shift");
+    ScopedStoreText pause(schema::kSettingsKey, schema::kTxtPause, "1000");
+    ScopedStoreText startup(schema::kSettingsKey, schema::kStartup, schema::kModeManual);
+    KeystrokeRecorder window;
+    EventLog events;
+    wt::EngineClient client(events.Recorder());
+    ASSERT_HRESULT_SUCCEEDED(client.Connect(window.Handle(), wt::kConfigManagerClient));
+    ASSERT_HRESULT_SUCCEEDED(client.Call(L"StartKiller"));
+    ASSERT_TRUE(events.WaitFor(wt::kEventStarted, 3000));
+    velmora::com::Bstr url("http://ads.example/");
+    auto blocks = [&] {
+        velmora::com::Variant answer;
+        EXPECT_EQ(velmora::com::InvokeByName(client.Popup(), L"BlockNewWindow", DISPATCH_METHOD,
+                                             {velmora::com::TextValue(url.Get())}, answer.Get(), nullptr),
+                  S_OK);
+        return V_VT(answer.Get()) == VT_BOOL && V_BOOL(answer.Get()) != VARIANT_FALSE;
+    };
+
+    TypeKeys(PressAndRelease(VK_SHIFT));
+    EXPECT_FALSE(blocks()) << "asked right after the pause key";
+    const double paused = events.TimeOf(wt::kEventPaused);
+    ASSERT_GE(paused, 0) << "Paused was raised before the answer";
+    ASSERT_TRUE(events.WaitFor(wt::kEventStarted, 5000, paused));
+    EXPECT_TRUE(blocks());
+    client.Release();
 }
 
 namespace standin = velmora::standin::texts;

@@ -6,11 +6,14 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "BrowserHost.h"
+#include "EngineClient.h"
+#include "Programs.h"
 #include "StoreText.h"
 #include "ToolbarHarness.h"
 
@@ -25,6 +28,7 @@ const char kTop[] = "Software\\Velmora\\";
 const char kSettings[] = "Software\\Velmora\\Settings";
 const char kBanners[] = "Software\\Velmora\\Banners";
 const char kSearch[] = "Software\\Velmora\\Search";
+const char kExclude[] = "Software\\Velmora\\Exclude";
 
 std::string Repeat(const std::string& text, int times) {
     std::string all;
@@ -58,8 +62,8 @@ class BrowserTest : public ::testing::Test {
         for (const char* name : {"LastSearch0", "LastSearch1", "LastSearch2"})
             SetStore(kSearch, name, std::nullopt);
     }
-    browser::BrowserWindow* Open(const std::wstring& url, const std::wstring& pages = {}) {
-        browser::HostOptions options;
+    browser::BrowserWindow* Open(const std::wstring& url, const std::wstring& pages = {},
+                                 browser::HostOptions options = {}) {
         options.pagesFolder = pages;
         browser::BrowserWindow* window = browser::OpenBrowser(options, url);
         if (window != nullptr) windows_.push_back(window->Frame());
@@ -292,6 +296,117 @@ TEST_F(BrowserTest, TheEngineLinkShowsAndDrivesTheEnginesState) {
     EXPECT_FALSE(PauseEnabled(controls));
     EXPECT_EQ(Tooltip(controls, kIdPause), L"Popup Killer Stopped");
     EXPECT_EQ(window->StatusText(), L"Velmora Popup Killer stopped");
+}
+
+// The engine's Killed events as a client of the engine receives them.
+struct KilledEvents {
+    struct Killed {
+        LONG hwnd;
+        std::wstring caption;
+    };
+    std::vector<Killed> seen;
+    winetest::EngineClient::EventHandler Recorder() {
+        return [this](DISPID event, const DISPPARAMS& params) {
+            // Arguments in reverse order: strCaption, hwnd.
+            if (event != winetest::kEventKilled || params.cArgs != 2) return;
+            const VARIANT& caption = params.rgvarg[0];
+            const VARIANT& hwnd = params.rgvarg[1];
+            seen.push_back({V_VT(&hwnd) == VT_I4 ? V_I4(&hwnd) : -1,
+                            V_VT(&caption) == VT_BSTR && V_BSTR(&caption) ? V_BSTR(&caption) : L"?"});
+        };
+    }
+};
+
+// A page that opens one window by script as it loads (NewWindow2 and NewWindow3 come first).
+std::string OpenerPage(const char* popupUrl) {
+    return std::string("<html><head><title>Opener</title></head><body><p>opener</p><script>window.open(\"") +
+           popupUrl + "\")</script></body></html>";
+}
+
+// A window the browser announces through NewWindow3 is cancelled exactly when the engine would close it:
+// started, and its URL on no excluded site. The engine logs it and reports it through Killed with no
+// window; stopped, paused (the toolbar's own button) or out of reach, the window opens.
+TEST_F(BrowserTest, NewWindowsAreCancelledBeforeTheyOpenExactlyWhenTheEngineWouldCloseThem) {
+    SetStore(kExclude, "0", "http://safe.example/");
+    SetStore(kExclude, "1", std::nullopt);
+    SetStore(kSettings, "txtPause", "5000");
+    const std::wstring pages =
+        WritePages(L"newwindow", {{L"ad.htm", OpenerPage("http://ads.example/win.htm")},
+                                  {L"safe.htm", OpenerPage("http://SAFE.example/w")}});
+    std::vector<std::pair<std::wstring, bool>> asked;
+    browser::HostOptions options;
+    options.popupObserver = [&](const std::wstring& url, bool created) { asked.emplace_back(url, created); };
+    browser::BrowserWindow* window = Open(L"", pages, options);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->BandResult(), S_OK);
+    KilledEvents killed;
+    winetest::EngineClient engine(killed.Recorder());
+    ASSERT_HRESULT_SUCCEEDED(engine.Connect(window->Frame(), winetest::kOtherClient));
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"Reset"));  // the exclusions and the pause of this test
+    const std::wstring logFile = engine.TextProperty(L"LogFileName");
+    const std::string logBefore = winetest::ReadSharedFile(logFile).value_or("");
+    auto opens = [&](const wchar_t* page) {
+        asked.clear();
+        EXPECT_TRUE(window->NavigateAndWait(page));
+        browser::PumpBrowserFor(50);
+        EXPECT_EQ(asked.size(), 1u) << "one window asked for by " << std::string(page, page + wcslen(page));
+        return !asked.empty() && asked.back().second;
+    };
+
+    EXPECT_TRUE(opens(L"ad.htm")) << "stopped";
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StartKiller"));
+    EXPECT_FALSE(opens(L"ad.htm")) << "started";
+    ASSERT_EQ(killed.seen.size(), 1u);
+    EXPECT_EQ(killed.seen[0].hwnd, 0);
+    EXPECT_EQ(killed.seen[0].caption, L"http://ads.example/win.htm");
+    EXPECT_TRUE(opens(L"safe.htm")) << "excluded site";
+
+    const BandControls controls = ControlsOf(*window);
+    ClickButton(controls, kIdPause);
+    EXPECT_EQ(engine.LongProperty(L"CurrentStatus", 0), winetest::kStatusPaused);
+    EXPECT_TRUE(opens(L"ad.htm")) << "paused by the toolbar's button";
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StopKiller"));
+    EXPECT_TRUE(opens(L"ad.htm")) << "stopped again";
+
+    EXPECT_EQ(killed.seen.size(), 1u);
+    EXPECT_EQ(winetest::ReadSharedFile(logFile).value_or(""), logBefore + "http://ads.example/win.htm\r\n");
+
+    // Out of reach, the toolbar lets the window open without a word, and the watcher closes it.
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StartKiller"));
+    const std::vector<HWND> before = browser::BrowserFrames();
+    {
+        HiddenProgId noEngine(L"Ospry.PopupController");
+        const int boxes =
+            CountMessageBoxes(L"", [&] { EXPECT_TRUE(opens(L"ad.htm")) << "engine out of reach"; });
+        // The one box is the new window's own toolbar, which cannot reach the engine either as it starts.
+        EXPECT_EQ(boxes, 1);
+    }
+    HWND popup = nullptr;
+    for (HWND frame : browser::BrowserFrames()) {
+        if (std::find(before.begin(), before.end(), frame) == before.end()) popup = frame;
+    }
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(popup); }, 10000)) << "the watcher did not close it";
+    ASSERT_TRUE(WaitFor([&] { return killed.seen.size() == 2; }, 2000));
+    EXPECT_EQ(killed.seen[1].hwnd, static_cast<LONG>(reinterpret_cast<intptr_t>(popup)));
+    engine.Release();
+}
+
+// A window that comes without NewWindow3 (here: opened by another program's call) is still closed by the
+// engine's watcher, and reported with its handle.
+TEST_F(BrowserTest, AWindowOpenedWithoutTheEventIsStillClosedByTheWatcher) {
+    browser::BrowserWindow* window = Open(L"index.htm");
+    ASSERT_NE(window, nullptr);
+    KilledEvents killed;
+    winetest::EngineClient engine(killed.Recorder());
+    ASSERT_HRESULT_SUCCEEDED(engine.Connect(window->Frame(), winetest::kOtherClient));
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StartKiller"));
+    const HWND popup = browser::OpenBrowserOnThread(browser::HostOptions{}, L"http://ads.example/direct.htm");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(popup); }, 10000)) << "the watcher did not close it";
+    ASSERT_TRUE(WaitFor([&] { return !killed.seen.empty(); }, 2000));
+    EXPECT_EQ(killed.seen[0].hwnd, static_cast<LONG>(reinterpret_cast<intptr_t>(popup)));
+    engine.Release();
 }
 
 TEST_F(BrowserTest, WithoutTheEngineOneErrorBoxAndTheToolbarStillWorks) {

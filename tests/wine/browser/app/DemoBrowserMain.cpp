@@ -107,7 +107,13 @@ void Search(BrowserWindow& window, const std::wstring& text, EventLog& log) {
 int Run(const DemoOptions& options) {
     EventLog log(options.logFile);
     const std::wstring first = options.url.empty() ? L"index.htm" : options.url;
-    BrowserWindow* window = OpenBrowser(options.host, first);
+    HostOptions host = options.host;
+    // Windows asked for by a page, on the asking window's thread: created, or cancelled by the toolbar.
+    host.popupObserver = [&log](const std::wstring& url, bool created) {
+        log.Write((created ? L"asked   " : L"cancel  ") + url +
+                  (created ? L"" : L" (cancelled before it opened)"));
+    };
+    BrowserWindow* window = OpenBrowser(host, first);
     if (window == nullptr) {
         log.Write(L"cannot open a browser window");
         return 1;
@@ -143,7 +149,7 @@ int Run(const DemoOptions& options) {
         }
         if (nextPopup && now >= nextPopup) {
             ++opened;
-            const HWND popup = OpenBrowserOnThread(options.host, options.popupUrl);
+            const HWND popup = OpenBrowserOnThread(host, options.popupUrl);
             log.Write(L"popup " + std::to_wstring(opened) + L" on its own thread: " + Hex(popup));
             TrackFrames(known, log);
         }

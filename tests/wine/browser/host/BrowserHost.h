@@ -33,6 +33,11 @@ struct HostOptions {
     // thread: once its frame exists (before the band loads), with the address it opens on ("" for none),
     // and once it is gone.
     std::function<void(HWND frame, const std::wstring& url, bool opened)> frameObserver;
+    // False: a browser that announces new windows through NewWindow2 only, as before NewWindow3 existed.
+    bool fireNewWindow3 = true;
+    // Told of every window a page asks for (a script's window.open or a link to a new window), on the
+    // asking window's thread, after NewWindow2 and NewWindow3: created is false when a sink cancelled it.
+    std::function<void(const std::wstring& url, bool created)> popupObserver;
 };
 
 // How long loading the band took, in milliseconds (for benchmarks).

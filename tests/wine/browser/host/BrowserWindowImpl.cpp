@@ -431,6 +431,18 @@ void BrowserWindowImpl::LoadPending() {
 }
 
 void BrowserWindowImpl::OpenPopup(const PopupRequest& popup) {
+    // As Internet Explorer does: the events first, and a cancelled window is never created. A band that
+    // asks another program during the events lets messages run: a close waits until they are over.
+    if (closing_) return;
+    const BusyScope busy(*this);
+    const DWORD flags = popup.userInitiated ? NWMF_USERINITED : 0;
+    if (browser_->FireNewWindow2() ||
+        (options_.fireNewWindow3 && browser_->FireNewWindow3(popup.url, LocationUrl(), flags))) {
+        if (options_.popupObserver) options_.popupObserver(popup.url, false);
+        return;
+    }
+    if (closing_) return;
+    if (options_.popupObserver) options_.popupObserver(popup.url, true);
     HostOptions options = options_;
     static LONG cascade = 0;
     const LONG step = InterlockedIncrement(&cascade) % 8;
@@ -646,7 +658,7 @@ void BrowserWindowImpl::Click(POINT point) {
         const std::wstring* target = element->Attribute(L"target");
         if (target != nullptr && *target == L"_blank") {
             const std::wstring* thread = element->Attribute(L"data-thread");
-            OpenPopup({url, thread != nullptr && *thread == texts::kOwnThread});
+            OpenPopup({url, thread != nullptr && *thread == texts::kOwnThread, true});
         } else {
             StartNavigation(url);
         }

@@ -25,6 +25,7 @@ struct PageElement {
 struct PopupRequest {
     std::wstring url;
     bool ownThread = false;
+    bool userInitiated = false;  // a click on a link, not a script's own window.open
 };
 
 struct Page {

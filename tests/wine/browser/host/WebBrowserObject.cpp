@@ -165,6 +165,61 @@ bool WebBrowserObject::FireBeforeNavigate2(IDispatch* target, const std::wstring
     return cancel != VARIANT_FALSE;
 }
 
+namespace {
+
+// The two by-reference arguments that NewWindow2 and NewWindow3 begin with: ppDisp and Cancel.
+struct NewWindowArguments {
+    IDispatch* offered = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    NewWindowArguments() = default;
+    NewWindowArguments(const NewWindowArguments&) = delete;
+    NewWindowArguments& operator=(const NewWindowArguments&) = delete;
+    ~NewWindowArguments() {
+        if (offered != nullptr) offered->Release();
+    }
+    std::vector<VARIANT> Leading() {
+        VARIANT object, cancelArg;
+        VariantInit(&object);
+        V_VT(&object) = VT_BYREF | VT_DISPATCH;
+        V_DISPATCHREF(&object) = &offered;
+        VariantInit(&cancelArg);
+        V_VT(&cancelArg) = VT_BYREF | VT_BOOL;
+        V_BOOLREF(&cancelArg) = &cancel;
+        return {object, cancelArg};
+    }
+};
+
+}  // namespace
+
+bool WebBrowserObject::FireNewWindow2() {
+    NewWindowArguments leading;
+    std::vector<VARIANT> arguments = leading.Leading();
+    Point().Fire(DISPID_NEWWINDOW2, arguments);
+    return leading.cancel != VARIANT_FALSE;
+}
+
+bool WebBrowserObject::FireNewWindow3(const std::wstring& url, const std::wstring& opener, DWORD flags) {
+    NewWindowArguments leading;
+    std::vector<VARIANT> arguments = leading.Leading();
+    VARIANT flagsArg, openerArg, urlArg;
+    VariantInit(&flagsArg);
+    V_VT(&flagsArg) = VT_I4;
+    V_I4(&flagsArg) = static_cast<LONG>(flags);
+    VariantInit(&openerArg);
+    V_VT(&openerArg) = VT_BSTR;
+    V_BSTR(&openerArg) = Allocate(opener);
+    VariantInit(&urlArg);
+    V_VT(&urlArg) = VT_BSTR;
+    V_BSTR(&urlArg) = Allocate(url);
+    arguments.push_back(flagsArg);
+    arguments.push_back(openerArg);
+    arguments.push_back(urlArg);
+    Point().Fire(DISPID_NEWWINDOW3, arguments);
+    VariantClear(&openerArg);
+    VariantClear(&urlArg);
+    return leading.cancel != VARIANT_FALSE;
+}
+
 void WebBrowserObject::FireNavigateComplete2(IDispatch* target, const std::wstring& url) {
     ByRef urlArg;
     V_VT(&urlArg.value) = VT_BSTR;

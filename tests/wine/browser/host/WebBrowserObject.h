@@ -43,6 +43,10 @@ class WebBrowserObject final : public IWebBrowser2,
 
     // Fires BeforeNavigate2 in the documented layout; true when a sink cancelled the navigation.
     bool FireBeforeNavigate2(IDispatch* target, const std::wstring& url, const std::wstring& frameName);
+    // Fired before a window that a page asks for is created, NewWindow2 first; true when a sink cancelled
+    // it. A browser object a sink offers for the new window is let go: the host always makes its own.
+    bool FireNewWindow2();
+    bool FireNewWindow3(const std::wstring& url, const std::wstring& opener, DWORD flags);
     void FireNavigateComplete2(IDispatch* target, const std::wstring& url);
     void FireDocumentComplete(IDispatch* target, const std::wstring& url);
     void FireTitleChange(const std::wstring& title);

@@ -267,8 +267,30 @@ void TestBand::OnEvent(DISPID id, const DISPPARAMS& params) {
                             V_VT(&params.rgvarg[5]) == (VT_BYREF | VT_VARIANT) &&
                             V_VT(&params.rgvarg[6]) == VT_DISPATCH;
         const std::wstring frame = TextOf(Deref(params.rgvarg[3]));
-        Record(number_, L"BeforeNavigate2(" + TextOf(Deref(params.rgvarg[5])) +
-                            (frame.empty() ? L"" : L", " + frame) + (layout ? L")" : L", bad layout)"));
+        lastNavigation_ = TextOf(Deref(params.rgvarg[5]));
+        Record(number_, L"BeforeNavigate2(" + lastNavigation_ + (frame.empty() ? L"" : L", " + frame) +
+                            (layout ? L")" : L", bad layout)"));
+    } else if (id == DISPID_NEWWINDOW2 && params.cArgs == 2) {
+        // Arguments: Cancel, ppDisp. Cancelled while the page that asks carries "newwindow2=cancel".
+        const bool layout = V_VT(&params.rgvarg[0]) == (VT_BYREF | VT_BOOL) &&
+                            V_VT(&params.rgvarg[1]) == (VT_BYREF | VT_DISPATCH) &&
+                            *V_DISPATCHREF(&params.rgvarg[1]) == nullptr;
+        const bool cancel = lastNavigation_.find(L"newwindow2=cancel") != std::wstring::npos;
+        if (layout && cancel) *V_BOOLREF(&params.rgvarg[0]) = VARIANT_TRUE;
+        Record(number_,
+               std::wstring(L"NewWindow2") + (cancel ? L"(cancel)" : L"") + (layout ? L"" : L"(bad layout)"));
+    } else if (id == DISPID_NEWWINDOW3 && params.cArgs == 5) {
+        // Arguments: bstrUrl, bstrUrlContext, dwFlags, Cancel, ppDisp. A URL with "cancel=1" is cancelled.
+        const bool layout = V_VT(&params.rgvarg[0]) == VT_BSTR && V_VT(&params.rgvarg[1]) == VT_BSTR &&
+                            V_VT(&params.rgvarg[2]) == VT_I4 &&
+                            V_VT(&params.rgvarg[3]) == (VT_BYREF | VT_BOOL) &&
+                            V_VT(&params.rgvarg[4]) == (VT_BYREF | VT_DISPATCH);
+        const std::wstring url = TextOf(params.rgvarg[0]);
+        if (layout && url.find(L"cancel=1") != std::wstring::npos)
+            *V_BOOLREF(&params.rgvarg[3]) = VARIANT_TRUE;
+        Record(number_, L"NewWindow3(" + url + L", " + TextOf(params.rgvarg[1]) + L", " +
+                            Hex(static_cast<unsigned long>(layout ? V_I4(&params.rgvarg[2]) : 0)) +
+                            (layout ? L")" : L", bad layout)"));
     } else if (id == DISPID_DOCUMENTCOMPLETE && params.cArgs == 2) {
         const std::wstring url = TextOf(Deref(params.rgvarg[0]));
         Record(number_, L"DocumentComplete(" + url + L")");

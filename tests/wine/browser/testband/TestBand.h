@@ -57,6 +57,7 @@ class TestBand final : public IDeskBand, public IObjectWithSite, public IInputOb
     HWND window_ = nullptr;
     HWND edit_ = nullptr;
     bool hasFocus_ = false;
+    std::wstring lastNavigation_;  // the URL of the last BeforeNavigate2
 };
 
 }  // namespace velmora::testband
