@@ -42,6 +42,7 @@ struct Ledger {
     std::map<HWND, std::pair<double, double>> frames;  // opened, closed (0 while open)
     std::vector<HWND> order;
     int asked = 0, created = 0;
+    double lastAskMs = 0;
 
     void Frame(HWND frame, bool opened) {
         std::lock_guard lock(mutex);
@@ -56,6 +57,7 @@ struct Ledger {
         std::lock_guard lock(mutex);
         ++asked;
         created += wasCreated;
+        lastAskMs = NowMs();
     }
     int OpenPopups(HWND main) {
         std::lock_guard lock(mutex);
@@ -66,10 +68,11 @@ struct Ledger {
 };
 
 struct Result {
-    const char* name;
+    const char* name = "";
     int asked = 0, created = 0, stillOpen = 0;
     std::vector<double> visibleMs;
-    std::vector<double> roundMs;  // navigation to the page until every popup of it is decided and gone
+    std::vector<double> decidedMs;  // navigation to the page until every popup of it is decided
+    std::vector<double> roundMs;    // navigation to the page until every popup of it is decided and gone
 };
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -98,7 +101,8 @@ std::wstring WritePages() {
 }
 
 Result RunMode(const char* name, bool newWindow3, const std::wstring& pages) {
-    Result result{name};
+    Result result;
+    result.name = name;
     Ledger ledger;
     browser::HostOptions options;
     options.pagesFolder = pages;
@@ -122,6 +126,10 @@ Result RunMode(const char* name, bool newWindow3, const std::wstring& pages) {
             [&] { return ledger.asked - askedBefore >= kPopupsPerPage && ledger.OpenPopups(main) == 0; },
             kRoundTimeoutMs);
         result.roundMs.push_back(NowMs() - start);
+        {
+            std::lock_guard lock(ledger.mutex);
+            result.decidedMs.push_back(ledger.lastAskMs - start);
+        }
         browser::PumpBrowserFor(300);
     }
     {
@@ -143,9 +151,9 @@ Result RunMode(const char* name, bool newWindow3, const std::wstring& pages) {
 }
 
 void Print(const Result& r) {
-    std::printf("  %-52s %5d %8d %7d   %7.0f %7.0f %7.0f   %7.0f\n", r.name, r.asked, r.created, r.stillOpen,
-                Percentile(r.visibleMs, 0.5), Percentile(r.visibleMs, 0.95), Percentile(r.visibleMs, 1.0),
-                Percentile(r.roundMs, 0.5));
+    std::printf("  %-56s %5d %8d %5d   %7.0f %7.0f %7.0f   %8.0f %8.0f\n", r.name, r.asked, r.created,
+                r.stillOpen, Percentile(r.visibleMs, 0.5), Percentile(r.visibleMs, 0.95),
+                Percentile(r.visibleMs, 1.0), Percentile(r.decidedMs, 0.5), Percentile(r.roundMs, 0.5));
 }
 
 }  // namespace
@@ -163,15 +171,17 @@ int main() {
         kRounds, kPopupsPerPage, schema::kDefaultSpeedMs);
     const Result watcher = RunMode("watcher alone (browser fires NewWindow2 only)", false, pages);
     const Result block = RunMode("block at open (NewWindow3: the toolbar asks the engine)", true, pages);
-    std::printf("  %-52s %5s %8s %7s   %7s %7s %7s   %7s\n", "", "asked", "created", "left", "visible", "",
-                "", "page");
-    std::printf("  %-52s %5s %8s %7s   %7s %7s %7s   %7s\n", "", "", "windows", "open", "median", "95th",
-                "max", "median");
+    std::printf("  %-56s %5s %8s %5s   %7s %7s %7s   %8s %8s\n", "", "asked", "created", "left", "visible",
+                "", "", "decided", "gone");
+    std::printf("  %-56s %5s %8s %5s   %7s %7s %7s   %8s %8s\n", "", "", "windows", "open", "median", "95th",
+                "max", "median", "median");
     Print(watcher);
     Print(block);
     std::printf(
-        "\n(visible: a popup window's life from its frame's creation to its destruction, in ms; page: the\n"
-        "navigation to the opener page until every popup of it was decided and gone, in ms)\n");
+        "\n(visible: a popup window's life from its frame's creation to its destruction; decided: from the\n"
+        "navigation to the opener page until its last popup was created or cancelled; gone: until every popup\n"
+        "of the page was decided and no window of them was left; all in ms, per page of %d popups)\n",
+        kPopupsPerPage);
     CoUninitialize();
     return 0;
 }
