@@ -61,13 +61,14 @@ std::string ConfigManagerView::ToolTip() {
     return IconProperty(L"ToolTip", tip) ? Narrow(tip.ToText()) : std::string();
 }
 
-bool ConfigManagerView::WaitAnimating(DWORD timeoutMs) {
+bool ConfigManagerView::WaitAnimating(DWORD timeoutMs, bool animating) {
     if (!config_) return false;
     return PumpUntil(
-        [this] {
-            Variant animating;
+        [this, animating] {
+            Variant property;
             LONG value = 0;
-            return IconProperty(L"Animating", animating) && animating.ToLong(value) && value != 0;
+            return IconProperty(L"Animating", property) && property.ToLong(value) &&
+                   (value != 0) == animating;
         },
         timeoutMs);
 }

@@ -19,8 +19,9 @@ class ConfigManagerView {
     // Whether the tray icon is in the notification area, and its tip.
     bool IconAdded();
     std::string ToolTip();
-    // Whether the tray icon is playing its animation, waited for up to timeoutMs.
-    bool WaitAnimating(DWORD timeoutMs);
+    // Whether the tray icon is playing its animation (or, asked for false, is still), waited for up to
+    // timeoutMs.
+    bool WaitAnimating(DWORD timeoutMs, bool animating = true);
     // Presses "&Refresh List" and reads the "Log " tab's list.
     std::vector<std::string> LogTab();
     void Detach();

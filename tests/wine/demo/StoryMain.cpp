@@ -182,6 +182,8 @@ void Story::OrdinaryAndExcludedPopups() {
 void Story::PopupBlockedBeforeOpening() {
     const size_t framesBefore = browser::BrowserFrames().size();
     asked_.clear();
+    // The animation of the popup closed before ends first, so that the one seen below is this window's.
+    if (managerUp_) manager_.WaitAnimating(3000, false);
     Print("user     opens %s in the main window; as it loads, the page opens a window by script",
           Narrow(story::kNewsPage).c_str());
     const bool loaded = main_->NavigateAndWait(story::kNewsPage, kStepTimeoutMs);
