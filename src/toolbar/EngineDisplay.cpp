@@ -88,9 +88,17 @@ void EngineDisplay::PauseEngine() {
 }
 
 bool EngineDisplay::BlockNewWindow(const std::string& url) {
-    bool blocked = false;
-    WithPopup([&](EnginePopup& popup) { blocked = popup.BlockNewWindow(url); });
-    return blocked;
+    // A controller of its own: the browser can ask while another operation of this toolbar waits on the
+    // engine and holds the shared one. The Popup goes before its controller.
+    try {
+        auto controller = engine_.Create();
+        if (!controller) return false;
+        int32_t type = kToolbarClient;
+        auto popup = controller->PopupInstance(hwnd_, memLoc_, type);
+        return popup && popup->BlockNewWindow(url);
+    } catch (...) {
+        return false;
+    }
 }
 
 void EngineDisplay::InitializePopupKiller() {
