@@ -54,11 +54,18 @@ void Popup::Initialize() {
         LoadSettings();
     });
     watcher_.ClearBusy();
+    try {
+        waker_ = std::make_unique<FrameWaker>(watcher_, engine_.ports.windows, engine_.ports.newWindows,
+                                              engine_.ports.timers, weak_from_this());
+    } catch (...) {
+        waker_.reset();  // an addition to the timer, which watches alone without it
+    }
 }
 
 Popup::~Popup() {
     RunTrapped(engine_.ports.box, std::string(texts::kTitleTerminate), [&] {
         StopKilling();
+        waker_.reset();
         pauseTimer_.reset();
         watcherTimer_.reset();
         watcher_.CloseLog();
@@ -92,6 +99,7 @@ void Popup::StartKilling() {
         watcher_.RefreshKnownList();
         watcherTimer_->SetInterval(killerInterval_);
         watcherTimer_->StartTimer(engine_.hiddenWindowHandle);
+        if (waker_) waker_->Start(engine_.hiddenWindowHandle);
     });
 }
 
@@ -110,6 +118,7 @@ void Popup::StopKilling() {
         if (watcherTimer_) watcherTimer_->StopTimer();
     } catch (...) {
     }
+    if (waker_) waker_->Stop();
     watcher_.DiscardKnownList();
 }
 
