@@ -150,8 +150,12 @@ void MeasureKillLatency(wt::EngineClient& engine, const char* label, LONG speedM
 
 // A popup as a browser opens one: created untitled at a random phase of the timer, its page title
 // kTitleDelayMs later; from its creation to its close request.
-void MeasureNewFrameLatency(wt::EngineClient& engine, const char* label, LONG speedMs, int count) {
+void MeasureNewFrameLatency(wt::EngineClient& engine, HWND home, const char* label, LONG speedMs, int count) {
     const LONG interval = SetSpeed(engine, speedMs);
+    // Wine tells a thread which hooks are set when it next receives a message, as a browser's threads do
+    // all the time: without one, the first frame would raise no event for the engine to hear.
+    PostMessageA(home, WM_NULL, 0, 0);
+    wt::PumpFor(50);
     std::mt19937 random(11);
     std::uniform_int_distribution<int> phase(0, static_cast<int>(interval));
     std::vector<double> samples;
@@ -278,8 +282,8 @@ int Run(const char* newFramesLabel) {
     UniqueKernelHandle process =
         wt::OpenProcessNamed(kEngineExe, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE);
     if (newFramesLabel != nullptr) {
-        MeasureNewFrameLatency(engine, newFramesLabel, kSpeed10Ms, kNewFrameSamples);
-        MeasureNewFrameLatency(engine, newFramesLabel, schema::kDefaultSpeedMs, kNewFrameSamples);
+        MeasureNewFrameLatency(engine, home.Handle(), newFramesLabel, kSpeed10Ms, kNewFrameSamples);
+        MeasureNewFrameLatency(engine, home.Handle(), newFramesLabel, schema::kDefaultSpeedMs, kNewFrameSamples);
         engine.Release();
         if (process) WaitForSingleObject(process.Get(), 5000);
         return 0;
