@@ -5,8 +5,9 @@
 namespace velmora::engine {
 
 FrameWaker::FrameWaker(ProcessWatcher& watcher, WindowSystem& windows, NewWindowNotifierFactory& notifiers,
-                       TimerFactory& timers, std::weak_ptr<const void> owner)
-    : watcher_(watcher), windows_(windows), timers_(timers), owner_(std::move(owner)) {
+                       TimerFactory& timers, std::weak_ptr<const void> owner, MayLook mayLook)
+    : watcher_(watcher), windows_(windows), timers_(timers), owner_(std::move(owner)),
+      mayLook_(std::move(mayLook)) {
     notifier_ = notifiers.CreateNotifier();
     // The handlers hold the owner, which holds this object, for the length of the call.
     notifier_->SetCreatedHandler([this, owner = owner_](WindowHandle window) {
@@ -64,7 +65,7 @@ void FrameWaker::FollowUpFired() {
 }
 
 bool FrameWaker::Look() {
-    if (watcher_.Busy()) return false;
+    if (watcher_.Busy() || (mayLook_ && !mayLook_())) return false;
     watcher_.m_oTmrProcessWatcher_TimerFired(0);
     return true;
 }

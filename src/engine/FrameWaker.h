@@ -3,6 +3,7 @@
 // system tells of it, and again shortly after while it has no page title yet. A look is a tick of the
 // watcher (same decisions, same log, same Killed); the wake-up changes only when a frame is looked at.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,12 @@ class FrameWaker {
     static constexpr int32_t kFollowUpMs = 20;
     static constexpr int32_t kFollowUps = 10;
 
+    // Whether the owner lets the watcher act now; asked before every look.
+    using MayLook = std::function<bool()>;
+
     // owner is kept alive for the length of each look, which may let the owner's final release run.
     FrameWaker(ProcessWatcher& watcher, WindowSystem& windows, NewWindowNotifierFactory& notifiers,
-               TimerFactory& timers, std::weak_ptr<const void> owner);
+               TimerFactory& timers, std::weak_ptr<const void> owner, MayLook mayLook);
     FrameWaker(const FrameWaker&) = delete;
     FrameWaker& operator=(const FrameWaker&) = delete;
     ~FrameWaker();
@@ -43,7 +47,8 @@ class FrameWaker {
 
     void FrameCreated(WindowHandle window);
     void FollowUpFired();
-    // One tick of the watcher, unless a tick is running (a look never runs inside one); true when it ran.
+    // One tick of the watcher, unless a tick is running (a look never runs inside one) or the owner says
+    // no; true when it ran.
     bool Look();
     bool IsBrowserFrame(WindowHandle window);
     void ArmFollowUp();
@@ -53,6 +58,7 @@ class FrameWaker {
     WindowSystem& windows_;
     TimerFactory& timers_;
     std::weak_ptr<const void> owner_;
+    MayLook mayLook_;
     std::unique_ptr<NewWindowNotifier> notifier_;
     std::unique_ptr<Timer> followUp_;  // only while frames are followed
     WindowHandle timerOwner_ = 0;

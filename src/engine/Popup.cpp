@@ -55,8 +55,11 @@ void Popup::Initialize() {
     });
     watcher_.ClearBusy();
     try {
-        waker_ = std::make_unique<FrameWaker>(watcher_, engine_.ports.windows, engine_.ports.newWindows,
-                                              engine_.ports.timers, weak_from_this());
+        // Its listening follows the watcher timer; the status decides at each look, as a client called
+        // back during Stopped or Paused sees the killer stopped before the timer is.
+        waker_ = std::make_unique<FrameWaker>(
+            watcher_, engine_.ports.windows, engine_.ports.newWindows, engine_.ports.timers, weak_from_this(),
+            [this] { return CurrentStatus() == CurrentStatusEnum::Started; });
     } catch (...) {
         waker_.reset();  // an addition to the timer, which watches alone without it
     }

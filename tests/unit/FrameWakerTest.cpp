@@ -28,11 +28,18 @@ class KillRecorder : public PopupEvents {
         if (duringKilled) std::exchange(duringKilled, nullptr)();
     }
     void Started() override {}
-    void Stopped() override {}
-    void Paused() override {}
+    void Stopped() override { RunDuring(); }
+    void Paused() override { RunDuring(); }
     void Reset() override {}
     std::vector<std::string> kills;
     std::function<void()> duringKilled;
+    // Runs inside the next Stopped or Paused, as a notice arriving while the event is out.
+    std::function<void()> duringStop;
+
+  private:
+    void RunDuring() {
+        if (duringStop) std::exchange(duringStop, nullptr)();
+    }
 };
 
 class FrameWakerTest : public ::testing::Test {
@@ -200,6 +207,30 @@ TEST_F(FrameWakerTest, NothingIsLookedAtWhileTheKillerIsStoppedOrPaused) {
         EXPECT_EQ(p->Watcher().KnownList(), nullptr)
             << c.name << ": a look would have taken the frames as known";
         EXPECT_FALSE(p->Waker()->FollowUpRunning()) << c.name;
+    }
+}
+
+// A client's handler of Stopped or Paused runs before the watcher is stopped; a notice then is not looked at.
+TEST_F(FrameWakerTest, ANoticeWhileStoppedOrPausedIsRaisedIsNotLookedAt) {
+    const std::function<void(Popup&)> stops[] = {[](Popup& p) { p.StopKiller(); },
+                                                 [](Popup& p) { p.PauseKiller(); }};
+    for (const auto& stop : stops) {
+        EngineFixture f;
+        KillRecorder recorder;
+        f.engine.hiddenWindowHandle = 0x7770;
+        std::shared_ptr<Popup> p = Popup::Create(f.engine);
+        p->SetEventSink(&recorder);
+        p->StartKiller();
+        WindowHandle titled = 0;
+        recorder.duringStop = [&] {
+            titled = f.desktop.Open(kFrame, kTitled);
+            f.newWindows.Announce(titled);
+        };
+        stop(*p);
+        ASSERT_NE(titled, 0);
+        EXPECT_TRUE(recorder.kills.empty());
+        EXPECT_EQ(f.desktop.CloseRequests(titled), 0);
+        EXPECT_FALSE(p->Waker()->FollowUpRunning());
     }
 }
 
