@@ -105,7 +105,8 @@ DistinctLongList ProcessWatcher::Candidates(const DistinctLongList& browsers) co
 }
 
 bool ProcessWatcher::AwaitsTitle(WindowHandle window) {
-    // Without a known list the next tick takes every frame as known.
+    // As for a tick's candidates: an empty known list knows no frame. Without a list nothing is known
+    // yet; the next tick takes the frames open then as known.
     const bool known = known_ && known_->Count() > 0 && known_->Contains(window);
     return !known && ports_.windows.IsWindow(window) && IsUntitled(window);
 }
