@@ -2,7 +2,10 @@
 //  - kill latency: from the moment a popup's caption gets a page title to its close request arriving,
 //    at speed 10 (100 ms) and speed 6 (500 ms);
 //  - CPU time of the idle, started engine at speed 10 over 30 s;
-//  - memory of the engine against an empty window program.
+//  - memory of the engine against an empty window program;
+//  - with --new-frames LABEL, only this: new frame to closed, for a frame that opens untitled and gets its
+//    page title 30 ms later, at speed 10 and at the default 1000 ms (run.sh runs it against this engine and
+//    against one without the wake-up on a new frame, side by side).
 // Lines starting with "mark:" let run.sh sample the same processes from the Linux side at those moments.
 #include "shared/win32/WinInclude.h"
 
@@ -43,6 +46,8 @@ constexpr LONG kSpeed6Ms = 500;
 constexpr double kLatencyAllowanceMs = 20;
 constexpr int kSamplesAtSpeed10 = 30;
 constexpr int kSamplesAtSpeed6 = 12;
+constexpr DWORD kTitleDelayMs = 30;
+constexpr int kNewFrameSamples = 20;
 
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Say(const char* format, ...) {
@@ -143,6 +148,48 @@ void MeasureKillLatency(wt::EngineClient& engine, const char* label, LONG speedM
     ReportLatency(label, interval, std::move(samples), missed);
 }
 
+// A popup as a browser opens one: created untitled at a random phase of the timer, its page title
+// kTitleDelayMs later; from its creation to its close request.
+void MeasureNewFrameLatency(wt::EngineClient& engine, HWND home, const char* label, LONG speedMs, int count) {
+    const LONG interval = SetSpeed(engine, speedMs);
+    // Wine tells a thread which hooks are set when it next receives a message, as a browser's threads do
+    // all the time: without one, the first frame would raise no event for the engine to hear.
+    PostMessageA(home, WM_NULL, 0, 0);
+    wt::PumpFor(50);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> phase(0, static_cast<int>(interval));
+    std::vector<double> samples;
+    int missed = 0;
+    for (int i = 0; i < count; ++i) {
+        wt::PumpFor(static_cast<DWORD>(phase(random)));
+        const double created = wt::NowMs();
+        Frame popup(texts::kUntitledCaption.data());
+        wt::PumpFor(kTitleDelayMs);
+        if (popup.ClosedAt() >= 0) {
+            ++missed;  // closed while untitled: not what the engine should do
+            continue;
+        }
+        SetWindowTextA(popup.Handle(), kPopupCaption);
+        if (wt::PumpUntil([&] { return popup.ClosedAt() >= 0; }, static_cast<DWORD>(interval * 5 + 1000))) {
+            samples.push_back(popup.ClosedAt() - created);
+        } else {
+            ++missed;
+        }
+    }
+    if (samples.empty()) {
+        Say("new frame to closed, %s (interval %ld ms): no popup was closed (%d missed)", label,
+            static_cast<long>(interval), missed);
+        return;
+    }
+    std::sort(samples.begin(), samples.end());
+    const double mean = std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size();
+    const int n = static_cast<int>(samples.size());
+    Say("new frame to closed, %s (interval %ld ms, title after %lu ms): n=%d min=%.1f median=%.1f mean=%.1f "
+        "p90=%.1f max=%.1f ms; %d not closed",
+        label, static_cast<long>(interval), static_cast<unsigned long>(kTitleDelayMs), n, samples.front(),
+        samples[n / 2], mean, samples[n * 9 / 10], samples.back(), missed);
+}
+
 double CpuMs(HANDLE process) {
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
@@ -220,7 +267,8 @@ void CompareWithBaseline(HANDLE engineProcess, const wchar_t* arguments, const c
     if (WaitForSingleObject(process.Get(), 5000) != WAIT_OBJECT_0) TerminateProcess(process.Get(), 1);
 }
 
-int Run() {
+// newFramesLabel: measure only new frame to closed, under that label; null for every other figure.
+int Run(const char* newFramesLabel) {
     // No configuration manager in these figures.
     wt::WriteStoreText(schema::kSettingsKey, schema::kStartup, schema::kModeManual);
     wt::WriteStoreText(schema::kTopKey, schema::kLastUrl, kPopupUrl);
@@ -233,6 +281,13 @@ int Run() {
     }
     UniqueKernelHandle process =
         wt::OpenProcessNamed(kEngineExe, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | SYNCHRONIZE);
+    if (newFramesLabel != nullptr) {
+        MeasureNewFrameLatency(engine, home.Handle(), newFramesLabel, kSpeed10Ms, kNewFrameSamples);
+        MeasureNewFrameLatency(engine, home.Handle(), newFramesLabel, schema::kDefaultSpeedMs, kNewFrameSamples);
+        engine.Release();
+        if (process) WaitForSingleObject(process.Get(), 5000);
+        return 0;
+    }
     MeasureKillLatency(engine, "at speed 10", kSpeed10Ms, kSamplesAtSpeed10);
     MeasureKillLatency(engine, "at speed 6", kSpeed6Ms, kSamplesAtSpeed6);
     MeasureIdleCpu(engine, process.Get());
@@ -247,9 +302,11 @@ int Run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const char* newFramesLabel = nullptr;
+    if (argc == 3 && std::string(argv[1]) == "--new-frames") newFramesLabel = argv[2];
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
-    const int result = Run();
+    const int result = Run(newFramesLabel);
     CoUninitialize();
     return result;
 }

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Figures of the real engine under Wine: kill latency, idle CPU time and memory. Prints, never fails on speed.
-# Usage: bench/wine-engine/run.sh <windows-build-dir>
+# Figures of the real engine under Wine: kill latency, idle CPU time and memory; then new frame to closed,
+# with the wake-up on a new frame and, when an engine without it is given, with its timer alone.
+# Prints, never fails on speed.
+# Usage: bench/wine-engine/run.sh <windows-build-dir> [<Ospry.exe without the wake-up>]
+#   e.g. the Ospry.exe of a build of an earlier commit, for the timer-alone figures beside the new ones.
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$(cd "${1:?usage: run.sh <windows-build-dir>}" && pwd)"
+build="$(cd "${1:?usage: run.sh <windows-build-dir> [<Ospry.exe without the wake-up>]}" && pwd)"
+timer_only="${2:-}"
+if [[ -n "$timer_only" && ! -f "$timer_only" ]]; then
+    echo "wine-engine bench: $timer_only not found" >&2
+    exit 2
+fi
 
 source "$root/scripts/lib/wine.sh"
 binaries=()
@@ -74,4 +82,20 @@ status=$?
 cat "$output" | grep -v '^mark:'
 printf '%s\n' "${linux_figures[@]}"
 [[ $status -eq 0 ]] || echo "wine-engine bench: exit code $status; output in $output" >&2
+
+# New frame to closed, side by side: this engine, then the one without the wake-up registered in its place.
+new_frames() {
+    local label="$1" log="$work/new-frames-${1// /-}.txt"
+    wine_run 180 "$log" 'C:\velmora-bench\EngineBench.exe' --new-frames "$label" || status=$?
+    tr -d '\r' <"$log"
+}
+new_frames 'with the wake-up'
+if [[ -n "$timer_only" ]]; then
+    wine_install velmora-bench-timer "$timer_only" "$folder/KTKBDHK.DLL"
+    x86_64-w64-mingw32-strip "$WINEPREFIX/drive_c/velmora-bench-timer/"*.exe
+    wine_register 'wine-engine bench' "$work/register-timer.txt" 'C:\velmora-bench-timer\Ospry.exe' || exit 2
+    new_frames 'timer alone'
+else
+    echo "new frame to closed, timer alone: not measured (give an Ospry.exe without the wake-up as the second argument)"
+fi
 exit $status

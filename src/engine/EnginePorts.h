@@ -5,6 +5,7 @@
 #include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
+#include "platform/NewWindowNotifier.h"
 #include "platform/RegistryStore.h"
 #include "platform/TextLog.h"
 #include "platform/Timer.h"
@@ -32,6 +33,7 @@ struct EnginePorts {
     HiddenWindowFactory& hiddenWindows;
     ConfigManagerLink& configManager;
     ProcessControl& process;
+    NewWindowNotifierFactory& newWindows;
 
     WatcherPorts Watcher() const { return {windows, store, files, box, pump}; }
 };

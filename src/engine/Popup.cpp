@@ -54,11 +54,21 @@ void Popup::Initialize() {
         LoadSettings();
     });
     watcher_.ClearBusy();
+    try {
+        // Its listening follows the watcher timer; the status decides at each look, as a client called
+        // back during Stopped or Paused sees the killer stopped before the timer is.
+        waker_ = std::make_unique<FrameWaker>(
+            watcher_, engine_.ports.windows, engine_.ports.newWindows, engine_.ports.timers, weak_from_this(),
+            [this] { return CurrentStatus() == CurrentStatusEnum::Started; });
+    } catch (...) {
+        waker_.reset();  // an addition to the timer, which watches alone without it
+    }
 }
 
 Popup::~Popup() {
     RunTrapped(engine_.ports.box, std::string(texts::kTitleTerminate), [&] {
         StopKilling();
+        waker_.reset();
         pauseTimer_.reset();
         watcherTimer_.reset();
         watcher_.CloseLog();
@@ -92,6 +102,7 @@ void Popup::StartKilling() {
         watcher_.RefreshKnownList();
         watcherTimer_->SetInterval(killerInterval_);
         watcherTimer_->StartTimer(engine_.hiddenWindowHandle);
+        if (waker_) waker_->Start(engine_.hiddenWindowHandle);
     });
 }
 
@@ -110,6 +121,7 @@ void Popup::StopKilling() {
         if (watcherTimer_) watcherTimer_->StopTimer();
     } catch (...) {
     }
+    if (waker_) waker_->Stop();
     watcher_.DiscardKnownList();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/FrameWaker.h"
 #include "engine/ProcessWatcher.h"
 
 namespace velmora::engine {
@@ -69,6 +70,8 @@ class Popup : public std::enable_shared_from_this<Popup> {
     ProcessWatcher& Watcher() { return watcher_; }
     const std::string& LastNavigation() const { return lastNavigation_; }
     bool PauseTimerPending() const { return pauseTimer_ != nullptr; }
+    // The wake-up on a new frame; null when it could not be made (the timer watches alone then).
+    const FrameWaker* Waker() const { return waker_.get(); }
 
   private:
     explicit Popup(Engine& engine);
@@ -97,6 +100,7 @@ class Popup : public std::enable_shared_from_this<Popup> {
     ProcessWatcher watcher_;
     std::unique_ptr<Timer> watcherTimer_;  // m_oTmrProcessWatcher
     std::unique_ptr<Timer> pauseTimer_;    // m_oTmrPause, only during a pause
+    std::unique_ptr<FrameWaker> waker_;    // listens while the watcher timer runs
 };
 
 }  // namespace velmora::engine

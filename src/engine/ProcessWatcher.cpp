@@ -31,9 +31,12 @@ void CollectBrowserFrames(WindowSystem& windows, DistinctLongList& frames) {
     for (WindowHandle window = windows.FirstTopLevel(); window != 0 && steps < kMaxWalk;
          window = windows.NextBelow(window), ++steps) {
         // The walk can meet a window twice when the z-order changes under it; it counts once.
-        if (WithoutNuls(windows.ClassName(window, kClassNameChars)) == texts::kBrowserFrameClass)
-            frames.AddIfMissing(window);
+        if (IsBrowserFrame(windows, window)) frames.AddIfMissing(window);
     }
+}
+
+bool IsBrowserFrame(WindowSystem& windows, WindowHandle window) {
+    return WithoutNuls(windows.ClassName(window, kClassNameChars)) == texts::kBrowserFrameClass;
 }
 
 ProcessWatcher::ProcessWatcher(WatcherPorts ports, KilledHandler onKilled)
@@ -99,6 +102,13 @@ DistinctLongList ProcessWatcher::Candidates(const DistinctLongList& browsers) co
         if (known_->Count() == 0 || !known_->Contains(window)) candidates.Add(window);
     }
     return candidates;
+}
+
+bool ProcessWatcher::AwaitsTitle(WindowHandle window) {
+    // As for a tick's candidates: an empty known list knows no frame. Without a list nothing is known
+    // yet; the next tick takes the frames open then as known.
+    const bool known = known_ && known_->Count() > 0 && known_->Contains(window);
+    return !known && ports_.windows.IsWindow(window) && IsUntitled(window);
 }
 
 bool ProcessWatcher::IsUntitled(WindowHandle window) {

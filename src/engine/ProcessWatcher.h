@@ -13,6 +13,8 @@ namespace velmora::engine {
 // Adds each top-level window of the browser frame class to frames, topmost first, each handle once. On a
 // failure of the window system the frames met so far stay in the list.
 void CollectBrowserFrames(WindowSystem& windows, DistinctLongList& frames);
+// Whether window is of the browser frame class.
+bool IsBrowserFrame(WindowSystem& windows, WindowHandle window);
 
 class ProcessWatcher {
   public:
@@ -47,6 +49,10 @@ class ProcessWatcher {
     // A window stopped before it opened: logged and reported as closed, with no window handle.
     void ReportBlocked(const std::string& url);
     void ClearBusy() { busy_ = false; }
+    bool Busy() const { return busy_; }
+    // Whether a tick would leave window open for want of a page title and look at it again: the frame
+    // exists, is not known and has no title yet.
+    bool AwaitsTitle(WindowHandle window);
 
   private:
     void Tick();

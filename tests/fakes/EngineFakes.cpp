@@ -58,6 +58,35 @@ void ManualTimer::Fire() {
     handler(0);
 }
 
+std::unique_ptr<NewWindowNotifier> FakeNewWindowNotifierFactory::CreateNotifier() {
+    auto notifier = std::make_unique<FakeNewWindowNotifier>(*this);
+    live.push_back(notifier.get());
+    return notifier;
+}
+
+void FakeNewWindowNotifierFactory::Announce(WindowHandle window) {
+    // A handler may create or destroy notifiers: announce to those alive now that are still alive.
+    const std::vector<FakeNewWindowNotifier*> now = live;
+    for (FakeNewWindowNotifier* notifier : now) {
+        if (std::find(live.begin(), live.end(), notifier) != live.end()) notifier->Announce(window);
+    }
+}
+
+bool FakeNewWindowNotifierFactory::Listening() const {
+    return std::any_of(live.begin(), live.end(),
+                       [](const FakeNewWindowNotifier* n) { return n->Listening(); });
+}
+
+FakeNewWindowNotifier::~FakeNewWindowNotifier() {
+    std::erase(factory_.live, this);
+}
+
+void FakeNewWindowNotifier::Announce(WindowHandle window) {
+    if (!listening_ || !handler_) return;
+    CreatedHandler handler = handler_;
+    handler(window);
+}
+
 std::string FakeKeyboard::KeyName(int32_t keystroke, size_t maxChars) {
     auto it = names.find((keystroke >> 16) & 0xFF);
     return it == names.end() ? std::string() : it->second.substr(0, maxChars);

@@ -124,6 +124,36 @@ class FakeProcessControl : public ProcessControl {
     int ended = 0;
 };
 
+class FakeNewWindowNotifier;
+
+// Notifiers that tell of a new window only when the test announces one.
+class FakeNewWindowNotifierFactory : public NewWindowNotifierFactory {
+  public:
+    std::unique_ptr<NewWindowNotifier> CreateNotifier() override;
+    // Tells every listening notifier of window, as the system would once it was created.
+    void Announce(WindowHandle window);
+    bool Listening() const;
+    std::vector<FakeNewWindowNotifier*> live;
+    bool refuseListening = false;  // a system that cannot tell of new windows
+};
+
+class FakeNewWindowNotifier : public NewWindowNotifier {
+  public:
+    explicit FakeNewWindowNotifier(FakeNewWindowNotifierFactory& factory) : factory_(factory) {}
+    ~FakeNewWindowNotifier() override;
+    void SetCreatedHandler(CreatedHandler handler) override { handler_ = std::move(handler); }
+    bool Listen() override { return listening_ = !factory_.refuseListening; }
+    void StopListening() override { listening_ = false; }
+    bool Listening() const { return listening_; }
+    // Tells of window when listening; the handler may destroy this notifier.
+    void Announce(WindowHandle window);
+
+  private:
+    FakeNewWindowNotifierFactory& factory_;
+    bool listening_ = false;
+    CreatedHandler handler_;
+};
+
 // Every fake wired to one engine.
 struct EngineFixture {
     MemoryRegistryStore store;
@@ -137,8 +167,9 @@ struct EngineFixture {
     FakeHiddenWindowFactory hiddenWindows;
     FakeConfigManagerLink configManager;
     FakeProcessControl process;
+    FakeNewWindowNotifierFactory newWindows;
     engine::Engine engine{engine::EnginePorts{desktop, store, files, box, pump, timers, keyboard, hook,
-                                              hiddenWindows, configManager, process}};
+                                              hiddenWindows, configManager, process, newWindows}};
 
     void SetSetting(const std::string& name, const std::string& text);
     void SetLastUrl(const std::string& url);

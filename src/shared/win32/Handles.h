@@ -75,10 +75,16 @@ struct MemoryDcTraits : NullIsNone<HDC> {
     static void Close(HDC dc) { DeleteDC(dc); }
 };
 
+// A WinEvent hook this code set.
+struct WinEventHookTraits : NullIsNone<HWINEVENTHOOK> {
+    static void Close(HWINEVENTHOOK hook) { UnhookWinEvent(hook); }
+};
+
 using UniqueHKey = UniqueHandle<RegKeyTraits>;
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueHwnd = UniqueHandle<OwnedWindowTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
+using UniqueWinEventHook = UniqueHandle<WinEventHookTraits>;
 
 }  // namespace velmora::win32

@@ -1,6 +1,7 @@
 // The watcher on real windows: "IEFrame" windows of this process closed by the engine, reported through
 // Killed and written to the log; untitled and excluded frames spared.
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "shared/win32/com/LateBound.h"
@@ -82,6 +83,50 @@ TEST_F(OspryKiller, BlockNewWindowBlocksOnlyWhileStartedAndReportsTheUrlWithoutA
 
     EXPECT_EQ(sink->Count(kEventKilled), 1u);
     EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n");
+}
+
+// The engine hears of a frame another program creates: one titled at once, and one titled shortly after,
+// are closed long before the first tick of a slow timer; decisions stay the timer's (untitled is spared).
+TEST_F(OspryKiller, ANewFrameIsClosedWithoutWaitingForTheTimer) {
+    constexpr LONG kSlowMs = 20000;
+    constexpr DWORD kWellBeforeMs = 5000;
+    ScopedStoreText slow(kSettingsKey, "txtSpeed", std::to_string(kSlowMs));
+    ScopedStoreText lastUrl(kStoreKey, "Last_URL", kAdUrl);
+    BrowserFrame own(kUntitledCaption);
+    EngineClient& toolbar = NewClient();
+    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
+    ConnectedSink sink(toolbar.Popup(), "sink");
+    ASSERT_EQ(sink.Connected(), S_OK);
+    const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
+    ASSERT_EQ(GetLong(toolbar.Popup(), L"PopupKillerInterval"), kSlowMs);
+    const ULONGLONG started = GetTickCount64();
+    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+    // Wine tells a thread which hooks are set when it next receives a message; a thread that creates a
+    // window before that raises no event for it. A browser's threads receive messages all the time.
+    PostMessageA(own.Handle(), WM_NULL, 0, 0);
+    PumpFor(50);
+
+    BrowserFrame titled("Ad - Microsoft Internet Explorer");
+    const LONG titledHandle = titled.Handle32();
+    ASSERT_TRUE(PumpUntil([&] { return titled.CloseRequested(); }, kWellBeforeMs));
+    BrowserFrame untitled(kUntitledCaption);
+    BrowserFrame late(kUntitledCaption);
+    const LONG lateHandle = late.Handle32();
+    PumpFor(30);
+    late.SetCaption("Late - Microsoft Internet Explorer");
+    ASSERT_TRUE(PumpUntil([&] { return late.CloseRequested(); }, kWellBeforeMs));
+    ASSERT_LT(GetTickCount64() - started, static_cast<ULONGLONG>(kSlowMs)) << "the timer cannot have ticked";
+
+    EXPECT_FALSE(untitled.CloseRequested()) << "a frame without a page title is left for later";
+    ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == 2; }, kWellBeforeMs));
+    std::vector<ReceivedEvent> killed;
+    for (const ReceivedEvent& event : sink->Events()) {
+        if (event.id == kEventKilled) killed.push_back(event);
+    }
+    EXPECT_EQ(killed[0].hwnd, titledHandle);
+    EXPECT_EQ(killed[1].hwnd, lateHandle);
+    EXPECT_EQ(killed[1].caption, kAdUrl);
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
 }
 
 TEST_F(OspryKiller, AnEmptyStartPageSparesNothing) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "EngineTestSupport.h"
 #include "engine/win32/server/Win32HiddenWindowFactory.h"
+#include "engine/win32/server/Win32NewWindowNotifier.h"
 #include "engine/win32/server/Win32TimerFactory.h"
 #include "shared/win32/HandleConversion.h"
 
@@ -16,6 +18,7 @@ namespace velmora::enginetest {
 namespace {
 
 using engine::server::Win32HiddenWindowFactory;
+using engine::server::Win32NewWindowNotifierFactory;
 using engine::server::Win32TimerFactory;
 
 class OwnerWindow {
@@ -131,6 +134,48 @@ TEST(OspryHiddenWindow, HandlerSeesEveryMessageBeforeThePreviousProcedure) {
 
     window.reset();
     EXPECT_FALSE(IsWindow(handle));
+}
+
+// Notices arrive in the order of creation, so once a later window is heard of, an earlier one that was
+// not will never be.
+TEST(OspryNewWindowNotifier, TellsOfTopLevelWindowsOnlyAndNothingOnceStopped) {
+    Win32NewWindowNotifierFactory factory;
+    std::unique_ptr<NewWindowNotifier> notifier = factory.CreateNotifier();
+    std::unique_ptr<NewWindowNotifier> witness = factory.CreateNotifier();
+    std::vector<WindowHandle> heard;
+    std::vector<WindowHandle> witnessed;
+    notifier->SetCreatedHandler([&](WindowHandle window) { heard.push_back(window); });
+    witness->SetCreatedHandler([&](WindowHandle window) { witnessed.push_back(window); });
+    ASSERT_TRUE(notifier->Listen());
+    ASSERT_TRUE(witness->Listen());
+    auto heardOf = [](const std::vector<WindowHandle>& list, const OwnerWindow& window) {
+        return std::find(list.begin(), list.end(), window.Handle()) != list.end();
+    };
+
+    OwnerWindow topLevel;
+    ASSERT_TRUE(PumpUntil([&] { return heardOf(heard, topLevel); }, 3000));
+    win32::UniqueHwnd child(CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10,
+                                            win32::ToHwnd(topLevel.Handle()), nullptr,
+                                            GetModuleHandleA(nullptr), nullptr));
+    ASSERT_TRUE(child);
+    OwnerWindow later;
+    ASSERT_TRUE(PumpUntil([&] { return heardOf(heard, later); }, 3000));
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), win32::FromHwnd(child.Get())), 0) << "a child window";
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), topLevel.Handle()), 1);
+
+    notifier->StopListening();
+    const size_t atStop = heard.size();
+    OwnerWindow afterStop;
+    ASSERT_TRUE(PumpUntil([&] { return heardOf(witnessed, afterStop); }, 3000));
+    EXPECT_EQ(heard.size(), atStop);
+
+    // Listening again, and a release while a notice is queued: nothing arrives for the released one.
+    ASSERT_TRUE(notifier->Listen());
+    OwnerWindow queued;
+    notifier.reset();
+    OwnerWindow last;
+    ASSERT_TRUE(PumpUntil([&] { return heardOf(witnessed, last); }, 3000));
+    EXPECT_EQ(heard.size(), atStop);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/win32/server/ServerContext.h"
 #include "engine/win32/server/ServerTexts.h"
 #include "engine/win32/server/Win32HiddenWindowFactory.h"
+#include "engine/win32/server/Win32NewWindowNotifier.h"
 #include "engine/win32/server/Win32ProcessControl.h"
 #include "engine/win32/server/Win32TimerFactory.h"
 #include "shared/win32/Win32RegistryStore.h"
@@ -55,8 +56,8 @@ struct ServerPorts {
     explicit ServerPorts(com::ServerExit& exit) : process(exit) {}
 
     EnginePorts View() {
-        return {windows,  store, files,         box,           pump,   timers,
-                keyboard, hook,  hiddenWindows, configManager, process};
+        return {windows,  store, files,         box,           pump,    timers,
+                keyboard, hook,  hiddenWindows, configManager, process, newWindows};
     }
 
     engine::win32::Win32WindowSystem windows;
@@ -70,6 +71,7 @@ struct ServerPorts {
     Win32HiddenWindowFactory hiddenWindows;
     ComConfigManagerLink configManager;
     Win32ProcessControl process;
+    Win32NewWindowNotifierFactory newWindows;
 };
 
 template <typename Object>
