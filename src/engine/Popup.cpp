@@ -165,6 +165,12 @@ void Popup::BeforeNavigate2(const std::string& URL, bool /*Cancel*/, int32_t /*l
     if (onlyOneBrowser) watcher_.RefreshKnownList();
 }
 
+bool Popup::RecordLastURL(const std::string& URL) {
+    Registry registry(engine_.ports.store);
+    return registry.SaveText(schema::kStoreRoot, std::string(schema::kTopKey), std::string(schema::kLastUrl),
+                             URL);
+}
+
 bool Popup::IsRunning(int32_t controllerRefCount) const {
     CurrentStatusEnum status = CurrentStatus();
     return controllerRefCount >= 1 &&

@@ -87,6 +87,10 @@ void EngineDisplay::PauseEngine() {
     WithPopup([](EnginePopup& popup) { popup.PauseKiller(); });
 }
 
+void EngineDisplay::RecordLastURL(const std::string& url) {
+    WithPopup([&](EnginePopup& popup) { popup.RecordLastURL(url); });
+}
+
 void EngineDisplay::InitializePopupKiller() {
     RunTrapped(box_, std::string(texts::kInitializePopupKiller), [&] {
         int16_t status = kStatusUnknown;

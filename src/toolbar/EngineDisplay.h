@@ -29,6 +29,8 @@ class EngineDisplay {
     void StartEngine();
     void StopEngine();
     void PauseEngine();
+    // Hands the address to the engine to record; errors are ignored.
+    void RecordLastURL(const std::string& url);
     void InitializePopupKiller();
     void ShowStarted();
     void ShowStopped();

@@ -59,6 +59,8 @@ class EnginePopup {
     virtual void StartKiller() = 0;
     virtual void StopKiller() = 0;
     virtual void PauseKiller() = 0;
+    // Has the engine write the address into "Last_URL" for a toolbar that may not write the store.
+    virtual void RecordLastURL(const std::string& url) = 0;
 };
 
 // One late-bound "Ospry.PopupController"; dropped on destruction.

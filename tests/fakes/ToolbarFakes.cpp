@@ -78,6 +78,10 @@ class FakePopup : public toolbar::EnginePopup {
         Call("PauseKiller");
         if (link_.status == 1) link_.status = 3;
     }
+    void RecordLastURL(const std::string& url) override {
+        Call("RecordLastURL");
+        link_.recorded.push_back(url);
+    }
 
   private:
     void Call(const std::string& name) {

@@ -29,6 +29,11 @@ class ComEnginePopup final : public EnginePopup {
     void StartKiller() override { Call(L"StartKiller"); }
     void StopKiller() override { Call(L"StopKiller"); }
     void PauseKiller() override { Call(L"PauseKiller"); }
+    void RecordLastURL(const std::string& url) override {
+        com::Bstr text(url);
+        com::InvokeOrThrow(popup_.Get(), L"RecordLastURL", DISPATCH_METHOD, {com::TextValue(text.Get())},
+                           nullptr, kSourceEngine);
+    }
 
   private:
     void Call(const wchar_t* name) {

@@ -26,6 +26,7 @@ inline constexpr DISPID kPauseInterval = 11;
 inline constexpr DISPID kReset = 12;
 inline constexpr DISPID kLogFileName = 13;
 inline constexpr DISPID kTestPopupKiller = 14;
+inline constexpr DISPID kRecordLastURL = 16;
 
 // __Popup events
 inline constexpr DISPID kKilledEvent = 1;

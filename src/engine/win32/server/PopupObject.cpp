@@ -83,6 +83,8 @@ com::DispatchTable PopupObject::Members() {
          [&popup](const DispatchArgs&, DispatchResult& r) { r.SetString(popup.LogFileName()); }},
         {L"TestPopupKiller", dispid::kTestPopupKiller, MemberKind::Method, 0,
          [&popup](const DispatchArgs&, DispatchResult& r) { r.SetBool(popup.TestPopupKiller()); }},
+        {L"RecordLastURL", dispid::kRecordLastURL, MemberKind::Method, 1,
+         [&popup](const DispatchArgs& a, DispatchResult& r) { r.SetBool(popup.RecordLastURL(a.String(0))); }},
     };
 }
 
