@@ -374,6 +374,7 @@ TEST_F(BrowserTest, ToolbarsOnOneThreadShareTheirStateAndAnotherThreadKeepsItsOw
 class RefusingStoreView {
   public:
     RefusingStoreView() {
+        Remove();  // what an interrupted run left
         RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora", 0, KEY_QUERY_VALUE, real_.Put());
         DWORD disposition = 0;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, kViewPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, root_.Put(),
@@ -382,20 +383,14 @@ class RefusingStoreView {
                             store_.Put(), &disposition) != ERROR_SUCCESS) {
             return;
         }
-        PSECURITY_DESCRIPTOR refuseWrites = nullptr;
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(D;;KW;;;WD)(A;;KA;;;WD)", SDDL_REVISION_1,
-                                                                  &refuseWrites, nullptr)) {
-            return;
-        }
-        const LONG secured = RegSetKeySecurity(store_.Get(), DACL_SECURITY_INFORMATION, refuseWrites);
-        LocalFree(refuseWrites);
-        ready_ = secured == ERROR_SUCCESS && RegOverridePredefKey(HKEY_CURRENT_USER, root_.Get()) == ERROR_SUCCESS;
+        ready_ = SetDacl(store_.Get(), "D:(D;;KW;;;WD)(A;;KA;;;WD)") &&
+                 RegOverridePredefKey(HKEY_CURRENT_USER, root_.Get()) == ERROR_SUCCESS;
     }
     ~RefusingStoreView() {
         if (ready_) RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
         store_.Reset();
         root_.Reset();
-        RegDeleteTreeA(HKEY_CURRENT_USER, kViewPath);
+        Remove();
     }
     RefusingStoreView(const RefusingStoreView&) = delete;
     RefusingStoreView& operator=(const RefusingStoreView&) = delete;
@@ -413,6 +408,24 @@ class RefusingStoreView {
 
   private:
     static constexpr char kViewPath[] = "Software\\VelmoraTest\\LowIntegrityView";
+    static constexpr char kViewStorePath[] = "Software\\VelmoraTest\\LowIntegrityView\\Software\\Velmora";
+
+    static bool SetDacl(HKEY key, const char* sddl) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+            return false;
+        const LONG set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
+        LocalFree(descriptor);
+        return set == ERROR_SUCCESS;
+    }
+    // The refusing key lets itself be deleted once its security allows everything again.
+    static void Remove() {
+        win32::UniqueHKey store;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kViewStorePath, 0, WRITE_DAC, store.Put()) == ERROR_SUCCESS)
+            SetDacl(store.Get(), "D:(A;;KA;;;WD)");
+        store.Reset();
+        RegDeleteTreeA(HKEY_CURRENT_USER, kViewPath);
+    }
     static std::optional<std::string> Text(HKEY key, const char* name) {
         char text[1024] = {};
         DWORD size = sizeof(text) - 1;
