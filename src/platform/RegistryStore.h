@@ -73,7 +73,8 @@ class RegistryStore {
     // cannot, and status says why (Denied or Failed).
     virtual std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
                                                    const std::string& keyClass, StoreStatus& status) = 0;
-    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass) {
+    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
+                                           const std::string& keyClass) {
         StoreStatus status = StoreStatus::Done;
         return CreateKey(root, path, keyClass, status);
     }

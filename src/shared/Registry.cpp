@@ -80,7 +80,8 @@ bool Registry::Save(RootKey hKey, const std::string& ItemKey, const std::string&
 }
 
 StoreStatus Registry::SaveStatus(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,
-                                 const std::string& ValueKey, const SettingValue& sValue, int32_t sValueType) {
+                                 const std::string& ValueKey, const SettingValue& sValue,
+                                 int32_t sValueType) {
     StoreStatus status = StoreStatus::Failed;
     auto key = store_.CreateKey(hKey, KeyPath(ItemKey), lpClass, status);
     if (!key) return status == StoreStatus::Done ? StoreStatus::Failed : status;

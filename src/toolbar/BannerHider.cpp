@@ -58,8 +58,9 @@ void BannerHider::LoadBanners() {
 
 StoreStatus BannerHider::SaveStopAds() {
     Registry registry(store_);
-    return registry.SaveTextStatus(schema::kStoreRoot, kSettings, std::string(schema::kChkStopAds),
-                                   std::string(state_.m_stopAds ? velmora::texts::kTrue : velmora::texts::kFalse));
+    return registry.SaveTextStatus(
+        schema::kStoreRoot, kSettings, std::string(schema::kChkStopAds),
+        std::string(state_.m_stopAds ? velmora::texts::kTrue : velmora::texts::kFalse));
 }
 
 bool BannerHider::SameSize(const DomValue& value, int16_t pixels) {

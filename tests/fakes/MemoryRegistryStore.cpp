@@ -82,7 +82,8 @@ std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RootKey root, const st
 }
 
 std::unique_ptr<RegistryKey> MemoryRegistryStore::CreateKey(RootKey root, const std::string& path,
-                                                            const std::string& keyClass, StoreStatus& status) {
+                                                            const std::string& keyClass,
+                                                            StoreStatus& status) {
     status = StoreStatus::Failed;
     if (FailsNow()) return nullptr;
     std::string clean = Name(root, path).second;

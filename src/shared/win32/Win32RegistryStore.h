@@ -10,8 +10,8 @@ class Win32RegistryStore final : public RegistryStore {
     using RegistryStore::OpenKey;
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access,
                                          StoreStatus& status) override;
-    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
-                                           const std::string& keyClass, StoreStatus& status) override;
+    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass,
+                                           StoreStatus& status) override;
     bool DeleteKey(RootKey root, const std::string& path) override;
 };
 

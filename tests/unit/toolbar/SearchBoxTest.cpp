@@ -203,7 +203,7 @@ TEST_F(SearchBoxTest, ABrowserTheStoreRefusesKeepsItsHistoryInItsOwnCorner) {
     fx.store.writableBelow = "Software\\AppDataLow";
     StartWithEngines1And3();
     EXPECT_TRUE(fx.state.m_storeRefused);
-    EXPECT_EQ(fx.view.history, Texts{"older"});  // read from the store while the corner is empty
+    EXPECT_EQ(fx.view.history, Texts{"older"});   // read from the store while the corner is empty
     fx.toolbar.ButtonMenuClick("", "search", 2);  // engine 2 becomes the current one
     Enter("newer");
     EXPECT_EQ(fx.browser->navigations.back(), "http://gamma.example/s?k=newer");

@@ -43,7 +43,12 @@ TEST_F(ToolbarTest, ARefusedWriteOfTheLastUrlIsHandedToTheEngineAndOtherFailures
         Texts engineCalls;
     } cases[] = {
         {"written", false, false, false, "http://x.example/", {}, {}},
-        {"refused", true, false, false, std::nullopt, {"http://x.example/"},
+        {"refused",
+         true,
+         false,
+         false,
+         std::nullopt,
+         {"http://x.example/"},
          {"PopupInstance", "RecordLastURL"}},
         {"refused, engine gone", true, false, true, std::nullopt, {}, {"PopupInstance"}},
         {"failed", false, true, false, std::nullopt, {}, {}},

@@ -398,8 +398,8 @@ class RefusingStoreView {
     // The view is in place and a write of the toolbar's kind is refused as a low-integrity one is.
     bool Refuses() {
         win32::UniqueHKey key;
-        return ready_ && RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velmora\\", 0, nullptr, 0, KEY_SET_VALUE,
-                                         nullptr, key.Put(), nullptr) == ERROR_ACCESS_DENIED;
+        return ready_ && RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velmora\\", 0, nullptr, 0,
+                                         KEY_SET_VALUE, nullptr, key.Put(), nullptr) == ERROR_ACCESS_DENIED;
     }
     // A value of the real store, as the engine sees it.
     std::optional<std::string> RealText(const char* name) const { return Text(real_.Get(), name); }
@@ -412,7 +412,8 @@ class RefusingStoreView {
 
     static bool SetDacl(HKEY key, const char* sddl) {
         PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor,
+                                                                  nullptr))
             return false;
         const LONG set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
         LocalFree(descriptor);
@@ -430,8 +431,8 @@ class RefusingStoreView {
         char text[1024] = {};
         DWORD size = sizeof(text) - 1;
         DWORD type = 0;
-        if (key == nullptr ||
-            RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
+        if (key == nullptr || RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text),
+                                               &size) != ERROR_SUCCESS)
             return std::nullopt;
         return std::string(text);
     }
