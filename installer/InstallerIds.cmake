@@ -1,5 +1,10 @@
 # Writes VelmoraIds.nsh: the identifiers of the servers, as the installer needs them.
 #   VELMORA_BAR_CLSID                  the toolbar class, for Internet Explorer's toolbar list
+#   VELMORA_ENGINE_CLSID, VELMORA_CONFIG_CLSID
+#                                      the classes the toolbar creates (Ospry.PopupController,
+#                                      Osprycon.ConfigControl), for Internet Explorer's elevation policies
+#   VELMORA_ELEVATION_ENGINE, VELMORA_ELEVATION_CONFIG
+#                                      the keys of those policies (cmake/Product.cmake)
 #   VelmoraMarshal32_<library> <exe>   the 32-bit view's keys through which 32-bit clients marshal calls
 #                                      to a 64-bit out-of-process server: its dispatch interfaces
 #                                      and automation interfaces, and its type library's win32 path
@@ -29,6 +34,8 @@ function(velmora_write_installer_ids out)
   endforeach()
 
   set(bar_clsid "${VELMORA_BAR_CLSID}")
+  set(engine_clsid "")
+  set(config_clsid "")
   foreach(server IN LISTS servers)
     string(REGEX MATCH "^([^=]+)=(.*)$" _ "${server}")
     set(name ${CMAKE_MATCH_1})
@@ -41,6 +48,10 @@ function(velmora_write_installer_ids out)
       string(APPEND forget "  DeleteRegKey HKLM \"${classes}\\CLSID\\${CMAKE_MATCH_2}\"\n")
       if(CMAKE_MATCH_1 STREQUAL "Bar")
         set(bar_clsid ${CMAKE_MATCH_2})
+      elseif(idl_LIBRARY STREQUAL "Ospry" AND CMAKE_MATCH_1 STREQUAL "PopupController")
+        set(engine_clsid ${CMAKE_MATCH_2})
+      elseif(idl_LIBRARY STREQUAL "Osprycon" AND CMAKE_MATCH_1 STREQUAL "ConfigControl")
+        set(config_clsid ${CMAKE_MATCH_2})
       endif()
     endforeach()
     set(marshal "")
@@ -85,6 +96,12 @@ function(velmora_write_installer_ids out)
 
   string(APPEND nsh "!define VELMORA_BAR_CLSID \"${bar_clsid}\"\n")
   string(APPEND nsh "!define VELMORA_RUN_ENTRY \"${VELMORA_RUN_ENTRY}\"\n")
+  string(APPEND nsh "!define VELMORA_ENGINE_CLSID \"${engine_clsid}\"\n")
+  if(config_clsid)
+    string(APPEND nsh "!define VELMORA_CONFIG_CLSID \"${config_clsid}\"\n")
+  endif()
+  string(APPEND nsh "!define VELMORA_ELEVATION_ENGINE \"${VELMORA_ELEVATION_ENGINE}\"\n")
+  string(APPEND nsh "!define VELMORA_ELEVATION_CONFIG \"${VELMORA_ELEVATION_CONFIG}\"\n")
   string(APPEND nsh "!macro VelmoraForgetServerKeys\n${forget}!macroend\n")
   file(WRITE ${out} "${nsh}")
 endfunction()

@@ -32,6 +32,7 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
 !define TOOLBAR_KEY "Software\Microsoft\Internet Explorer\Toolbar"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define ELEVATION_KEY "Software\Microsoft\Internet Explorer\Low Rights\ElevationPolicy"
 !define SETTINGS_KEY "Software\Velmora"
 !define START_MENU "$SMPROGRAMS\${VELMORA_PRODUCT}"
 !define CONFIG_SHORTCUT "Velmora Configuration Manager.lnk"
@@ -244,6 +245,23 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
   !endif
 !macroend
 
+; Internet Explorer in Protected Mode runs the toolbar at low integrity; these policies let it start the
+; engine and the configuration manager silently at medium integrity (Policy 3) instead of asking the user
+; each time. The browser reads them in the registry view of its own width, so both views get them; other
+; programs' policies under the same key are never touched.
+!macro VelmoraElevationPolicy GUID APP CLSID
+  WriteRegStr HKLM "${ELEVATION_KEY}\${GUID}" "AppName" "${APP}"
+  WriteRegStr HKLM "${ELEVATION_KEY}\${GUID}" "AppPath" "$INSTDIR"
+  WriteRegStr HKLM "${ELEVATION_KEY}\${GUID}" "CLSID" "${CLSID}"
+  WriteRegDWORD HKLM "${ELEVATION_KEY}\${GUID}" "Policy" 3
+!macroend
+!macro VelmoraElevationPolicies
+  !insertmacro VelmoraElevationPolicy "${VELMORA_ELEVATION_ENGINE}" "Ospry.exe" "${VELMORA_ENGINE_CLSID}"
+  !ifdef VELMORA_OSPRYCON & VELMORA_CONFIG_CLSID
+    !insertmacro VelmoraElevationPolicy "${VELMORA_ELEVATION_CONFIG}" "Osprycon.exe" "${VELMORA_CONFIG_CLSID}"
+  !endif
+!macroend
+
 ; ---- Install -------------------------------------------------------------------------------------------
 
 Function .onInit
@@ -362,6 +380,13 @@ Section "Velmora" SecMain
     ${EndIf}
   !endif
 
+  !insertmacro VelmoraElevationPolicies
+  !ifndef VELMORA_X86
+    SetRegView 32
+    !insertmacro VelmoraElevationPolicies
+    SetRegView 64
+  !endif
+
   CreateDirectory "${START_MENU}"
   !ifdef VELMORA_OSPRYCON
     CreateShortcut "${START_MENU}\${CONFIG_SHORTCUT}" "$INSTDIR\Osprycon.exe"
@@ -441,6 +466,9 @@ FunctionEnd
   !insertmacro VelmoraForgetServerKeys
   DeleteRegValue HKLM "${TOOLBAR_KEY}" "${VELMORA_BAR_CLSID}"
   DeleteRegValue HKLM "${RUN_KEY}" "${VELMORA_RUN_ENTRY}"
+  ; Our two policies only: the key they live in belongs to Internet Explorer and holds other programs' too.
+  DeleteRegKey HKLM "${ELEVATION_KEY}\${VELMORA_ELEVATION_ENGINE}"
+  DeleteRegKey HKLM "${ELEVATION_KEY}\${VELMORA_ELEVATION_CONFIG}"
 !macroend
 
 Section "Uninstall"

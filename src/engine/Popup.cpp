@@ -186,6 +186,12 @@ bool Popup::BlockNewWindow(const std::string& URL) {
     return true;
 }
 
+bool Popup::RecordLastURL(const std::string& URL) {
+    Registry registry(engine_.ports.store);
+    return registry.SaveText(schema::kStoreRoot, std::string(schema::kTopKey), std::string(schema::kLastUrl),
+                             URL);
+}
+
 bool Popup::IsRunning(int32_t controllerRefCount) const {
     CurrentStatusEnum status = CurrentStatus();
     return controllerRefCount >= 1 &&

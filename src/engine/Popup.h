@@ -37,6 +37,10 @@ class Popup : public std::enable_shared_from_this<Popup> {
 
     void BeforeNavigate2(const std::string& URL, bool Cancel, int32_t lngHwnd, int32_t lngMemLoc,
                          const std::string& sLastURL);
+    // Writes the address into "Last_URL" for a toolbar that may not write the store itself (a browser at
+    // low integrity). It records the address only: the known frames stay as they are, so a popup that has
+    // no title yet is still judged when it gets one. False when the engine's own write failed.
+    bool RecordLastURL(const std::string& URL);
     // controllerRefCount is what the client's controller reports as RefCount.
     bool IsRunning(int32_t controllerRefCount) const;
 

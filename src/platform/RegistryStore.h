@@ -33,8 +33,10 @@ struct RawValue {
 
 // What became of an open or a query: done, the key or value is not there, or the store could not answer
 // (no rights, a failure of the moment). A missing setting has its fallback; a failed read is no missing
-// setting and must not be taken for one.
-enum class StoreStatus { Done, Missing, Failed };
+// setting and must not be taken for one. Writes, and opening a key for writing, tell Denied (the store
+// refuses this process the write, as it does a browser at low integrity) from any other failure, so that
+// the caller can take another path; reads never answer Denied.
+enum class StoreStatus { Done, Missing, Failed, Denied };
 
 // An open key; closing it is destroying it, so no path can leak a key.
 class RegistryKey {
@@ -45,7 +47,12 @@ class RegistryKey {
     virtual std::optional<RawValue> QueryValue(const std::string& name, StoreStatus& status) = 0;
     // The key's class text, or nothing when it cannot be read.
     virtual std::optional<std::string> QueryClass() = 0;
-    virtual bool SetValue(const std::string& name, const RawValue& value) = 0;
+    // status: Done, Denied or Failed.
+    virtual bool SetValue(const std::string& name, const RawValue& value, StoreStatus& status) = 0;
+    bool SetValue(const std::string& name, const RawValue& value) {
+        StoreStatus status = StoreStatus::Done;
+        return SetValue(name, value, status);
+    }
     virtual bool DeleteValue(const std::string& name) = 0;
 };
 
@@ -62,9 +69,15 @@ class RegistryStore {
         StoreStatus status = StoreStatus::Done;
         return OpenKey(root, path, access, status);
     }
-    // Opens the key, creating it and every missing parent with the given class text.
+    // Opens the key, creating it and every missing parent with the given class text; nothing when it
+    // cannot, and status says why (Denied or Failed).
     virtual std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
-                                                   const std::string& keyClass) = 0;
+                                                   const std::string& keyClass, StoreStatus& status) = 0;
+    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
+                                           const std::string& keyClass) {
+        StoreStatus status = StoreStatus::Done;
+        return CreateKey(root, path, keyClass, status);
+    }
     // Deletes a key that has no sub-keys.
     virtual bool DeleteKey(RootKey root, const std::string& path) = 0;
 };

@@ -76,15 +76,28 @@ StoreStatus Registry::ReadValue(RootKey hKey, const std::string& ItemKey, const 
 
 bool Registry::Save(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,
                     const std::string& ValueKey, const SettingValue& sValue, int32_t sValueType) {
-    auto key = store_.CreateKey(hKey, KeyPath(ItemKey), lpClass);
-    if (!key) return false;
+    return SaveStatus(hKey, ItemKey, lpClass, ValueKey, sValue, sValueType) == StoreStatus::Done;
+}
+
+StoreStatus Registry::SaveStatus(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,
+                                 const std::string& ValueKey, const SettingValue& sValue,
+                                 int32_t sValueType) {
+    StoreStatus status = StoreStatus::Failed;
+    auto key = store_.CreateKey(hKey, KeyPath(ItemKey), lpClass, status);
+    if (!key) return status == StoreStatus::Done ? StoreStatus::Failed : status;
     std::string data = EncodeValue(sValue, sValueType);  // may throw; the key closes on unwinding
-    return key->SetValue(ValueKey, RawValue{sValueType, std::move(data)});
+    if (key->SetValue(ValueKey, RawValue{sValueType, std::move(data)}, status)) return StoreStatus::Done;
+    return status == StoreStatus::Done ? StoreStatus::Failed : status;
 }
 
 bool Registry::SaveText(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
                         const SettingValue& sValue) {
     return Save(hKey, ItemKey, "", ValueKey, sValue, kRegSz);
+}
+
+StoreStatus Registry::SaveTextStatus(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                                     const SettingValue& sValue) {
+    return SaveStatus(hKey, ItemKey, "", ValueKey, sValue, kRegSz);
 }
 
 bool Registry::Delete(RootKey hKey, const std::string& ItemKey, const std::string& ValueName) {

@@ -26,9 +26,14 @@ class Registry {
     // Throws Type mismatch or Overflow for types 4 and 5 when sValue is no 32-bit number.
     bool Save(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,
               const std::string& ValueKey, const SettingValue& sValue, int32_t sValueType);
+    // As Save, telling a write the store refuses for lack of rights (Denied) from any other failure.
+    StoreStatus SaveStatus(RootKey hKey, const std::string& ItemKey, const std::string& lpClass,
+                           const std::string& ValueKey, const SettingValue& sValue, int32_t sValueType);
     // Saves text (type 1) with an empty class, as every writer of the store does.
     bool SaveText(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
                   const SettingValue& sValue);
+    StoreStatus SaveTextStatus(RootKey hKey, const std::string& ItemKey, const std::string& ValueKey,
+                               const SettingValue& sValue);
 
     // An empty ValueName deletes the key itself (only a key without sub-keys).
     bool Delete(RootKey hKey, const std::string& ItemKey, const std::string& ValueName);

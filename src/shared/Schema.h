@@ -16,6 +16,10 @@ inline constexpr std::string_view kSettingsKey = "Software\\Velmora\\Settings";
 inline constexpr std::string_view kExcludeKey = "Software\\Velmora\\Exclude";
 inline constexpr std::string_view kBannersKey = "Software\\Velmora\\Banners";
 inline constexpr std::string_view kSearchKey = "Software\\Velmora\\Search";
+// Where a toolbar that may not write the store (a browser at low integrity, Protected Mode) keeps its search
+// history and current engine: the corner of the user's registry such a browser may write. Nothing else reads
+// it, and nothing that decides what is blocked or where a search goes is ever kept there.
+inline constexpr std::string_view kLowIntegritySearchKey = "Software\\AppDataLow\\Software\\Velmora\\Search";
 
 // Top key.
 inline constexpr std::string_view kLastUrl = "Last_URL";

@@ -24,6 +24,7 @@ std::optional<std::vector<StoredRow>> ReadOldRows(Registry& registry, const List
                 case StoreStatus::Missing:
                     break;
                 case StoreStatus::Failed:
+                case StoreStatus::Denied:  // reads never answer it
                     return std::nullopt;
             }
         }

@@ -56,10 +56,11 @@ void BannerHider::LoadBanners() {
     }
 }
 
-void BannerHider::SaveStopAds() {
+StoreStatus BannerHider::SaveStopAds() {
     Registry registry(store_);
-    registry.SaveText(schema::kStoreRoot, kSettings, std::string(schema::kChkStopAds),
-                      std::string(state_.m_stopAds ? velmora::texts::kTrue : velmora::texts::kFalse));
+    return registry.SaveTextStatus(
+        schema::kStoreRoot, kSettings, std::string(schema::kChkStopAds),
+        std::string(state_.m_stopAds ? velmora::texts::kTrue : velmora::texts::kFalse));
 }
 
 bool BannerHider::SameSize(const DomValue& value, int16_t pixels) {

@@ -26,7 +26,8 @@ class BannerHider {
     BannerHider(RegistryStore& store, ModuleState& state) : store_(store), state_(state) {}
 
     void LoadBanners();
-    void SaveStopAds();
+    // Done, or why the switch was not saved (Denied: this process may not write the store).
+    StoreStatus SaveStopAds();
     void ScanDocument(Browser& browser, MessagePump& pump);
 
     // Nothing until LoadBanners has found "chkStopAds".

@@ -101,6 +101,10 @@ bool EngineDisplay::BlockNewWindow(const std::string& url) {
     }
 }
 
+void EngineDisplay::RecordLastURL(const std::string& url) {
+    WithPopup([&](EnginePopup& popup) { popup.RecordLastURL(url); });
+}
+
 void EngineDisplay::InitializePopupKiller() {
     RunTrapped(box_, std::string(texts::kInitializePopupKiller), [&] {
         int16_t status = kStatusUnknown;

@@ -31,6 +31,8 @@ class EngineDisplay {
     void PauseEngine();
     // The engine's answer for a window about to open at url; false when the engine cannot answer.
     bool BlockNewWindow(const std::string& url);
+    // Hands the address to the engine to record; errors are ignored.
+    void RecordLastURL(const std::string& url);
     void InitializePopupKiller();
     void ShowStarted();
     void ShowStopped();

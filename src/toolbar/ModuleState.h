@@ -10,6 +10,8 @@ struct ModuleState {
     int16_t m_searchIndex = 0;
     // Which drop-down is opening: 1 the configuration menu, 2 the search menu, 0 none yet.
     int16_t m_openMenu = 0;
+    // The store refuses this process's writes (a browser at low integrity), as it answered at start-up.
+    bool m_storeRefused = false;
 };
 
 // The calling thread's copy.

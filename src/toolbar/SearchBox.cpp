@@ -13,9 +13,19 @@ namespace {
 
 const std::string kSearch(schema::kSearchKey);
 
+const std::string kLowIntegritySearch(schema::kLowIntegritySearchKey);
+
 const ListLayout kHistoryList{kSearch, std::string(schema::kLastSearch), 0, {""}, 0};
 
 }  // namespace
+
+std::string SearchBox::StateKey(bool writing) {
+    if (!state_.m_storeRefused) return kSearch;
+    if (writing) return kLowIntegritySearch;
+    StoreStatus status = StoreStatus::Failed;
+    store_.OpenKey(schema::kStoreRoot, kLowIntegritySearch, KeyAccess::Read, status);
+    return status == StoreStatus::Missing ? kSearch : kLowIntegritySearch;
+}
 
 void SearchBox::LoadSearchEngines() {
     Registry registry(store_);
@@ -48,7 +58,8 @@ void SearchBox::LoadSearchIndex() {
     try {
         Registry registry(store_);
         SettingValue text;
-        if (!registry.Read(schema::kStoreRoot, kSearch, std::string(schema::kLastSearchIndex), text)) return;
+        if (!registry.Read(schema::kStoreRoot, StateKey(false), std::string(schema::kLastSearchIndex), text))
+            return;
         if (text.IsEmpty() || (text.IsText() && text.AsText().empty())) {
             state_.m_searchIndex = -1;
             return;
@@ -66,12 +77,13 @@ void SearchBox::LoadSearchIndex() {
 void SearchBox::LoadSearchHistory() {
     Registry registry(store_);
     historyIncomplete_ = true;  // until its end has been seen
+    const std::string key = StateKey(false);
     // The history holds ten distinct queries; a damaged store's repeats and entries beyond the tenth go
     // with the next search, which rewrites it.
     for (int32_t i = 0; view_.HistoryCount() < kHistorySize; ++i) {
         SettingValue entry;
         const StoreStatus status =
-            registry.ReadStatus(schema::kStoreRoot, kSearch, kHistoryList.ValueName(i, 0), entry);
+            registry.ReadStatus(schema::kStoreRoot, key, kHistoryList.ValueName(i, 0), entry);
         if (status != StoreStatus::Done) {
             historyIncomplete_ = status == StoreStatus::Failed;
             return;
@@ -114,7 +126,7 @@ void SearchBox::DoSearch(int16_t& iSrchIndex) {
 void SearchBox::SetSearchIndex(int16_t index) {
     try {
         Registry registry(store_);
-        registry.SaveText(schema::kStoreRoot, kSearch, std::string(schema::kLastSearchIndex),
+        registry.SaveText(schema::kStoreRoot, StateKey(true), std::string(schema::kLastSearchIndex),
                           std::to_string(index));
     } catch (...) {
     }
@@ -138,7 +150,9 @@ void SearchBox::AddToHistory(const std::string& text) {
     std::vector<ListRow> rows;
     for (int32_t i = 0; i < view_.HistoryCount(); ++i) rows.push_back({view_.HistoryItem(i)});
     Registry registry(store_);
-    RewriteList(registry, kHistoryList, rows);
+    ListLayout layout = kHistoryList;
+    layout.key = StateKey(true);
+    RewriteList(registry, layout, rows);
 }
 
 }  // namespace velmora::toolbar

@@ -33,6 +33,9 @@ class SearchBox {
     const std::vector<std::string>& SearchUrls() const { return m_searchUrls; }
 
   private:
+    // The key of the history and the current engine: the store's, or for a toolbar the store refuses, its
+    // own corner (read from the store's until that corner exists).
+    std::string StateKey(bool writing);
     // The position of the text in the history, or -1.
     int32_t FindHistory(const std::string& text);
 

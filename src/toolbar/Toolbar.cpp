@@ -32,6 +32,11 @@ Toolbar::Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc)
 
 void Toolbar::StartUp() {
     registry_.emplace(ports_.store);
+    // Whether the store refuses this process its writes (a browser at low integrity): the search box then
+    // keeps its own state where such a browser may write.
+    StoreStatus access = StoreStatus::Done;
+    Ignoring([&] { ports_.store.OpenKey(schema::kStoreRoot, S(schema::kTopKey), KeyAccess::Write, access); });
+    ports_.state.m_storeRefused = access == StoreStatus::Denied;
     engine_.InitializePopupKiller();
     Ignoring([&] { banners_.LoadBanners(); });
     Ignoring([&] { search_.LoadSearchEngines(); });
@@ -63,10 +68,14 @@ void Toolbar::Navigate(const std::string& url) {
 
 void Toolbar::BeforeNavigate2(const std::string& url) {
     // Every navigation of the window and of its frames is recorded; the navigation always goes ahead.
-    if (registry_) {
-        Ignoring(
-            [&] { registry_->SaveText(schema::kStoreRoot, S(schema::kTopKey), S(schema::kLastUrl), url); });
-    }
+    if (!registry_) return;
+    StoreStatus status = StoreStatus::Failed;
+    Ignoring([&] {
+        status = registry_->SaveTextStatus(schema::kStoreRoot, S(schema::kTopKey), S(schema::kLastUrl), url);
+    });
+    // A browser at low integrity (Protected Mode) may not write the store; the engine, at medium
+    // integrity, records the address instead. Any other failure is ignored as before.
+    if (status == StoreStatus::Denied) engine_.RecordLastURL(url);
 }
 
 void Toolbar::DocumentComplete() {
@@ -105,7 +114,11 @@ void Toolbar::ButtonDropDown(const std::string& key) {
 void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonKey, int32_t index) {
     if (key == texts::kKeyBanner) {
         ports_.state.m_stopAds = !ports_.state.m_stopAds;
-        Ignoring([&] { banners_.SaveStopAds(); });
+        StoreStatus saved = StoreStatus::Failed;
+        Ignoring([&] { saved = banners_.SaveStopAds(); });
+        // The switch belongs to the settings, which a browser at low integrity may not change: it holds for
+        // this browser thread, and the user learns where to make it last.
+        if (saved == StoreStatus::Denied) SetStatusText(S(texts::kStatusNotKept));
     } else if (key == texts::kKeyPopup) {
         if (!ports_.state.m_killerRunning) {
             ports_.state.m_killerRunning = true;

@@ -61,6 +61,8 @@ class EnginePopup {
     virtual void PauseKiller() = 0;
     // True: the engine blocks the window about to open at URL (it has logged and reported it).
     virtual bool BlockNewWindow(const std::string& URL) = 0;
+    // Has the engine write the address into "Last_URL" for a toolbar that may not write the store.
+    virtual void RecordLastURL(const std::string& url) = 0;
 };
 
 // One late-bound "Ospry.PopupController"; dropped on destruction.

@@ -32,6 +32,9 @@ inline constexpr std::string_view kSearchEntryPrefix = "Search ";
 inline constexpr std::string_view kStatusStarted = "Velmora Popup Killer started";
 inline constexpr std::string_view kStatusStopped = "Velmora Popup Killer stopped";
 inline constexpr std::string_view kStatusPaused = "Velmora Popup Killer paused";
+// A change the toolbar may not save (Protected Mode); the settings window can.
+inline constexpr std::string_view kStatusNotKept =
+    "Velmora cannot keep this change in Protected Mode; choose it in Settings to keep it";
 
 // Titles of the error boxes of trapping procedures.
 inline constexpr std::string_view kInitializePopupKiller = "InitializePopupKiller";

@@ -7,8 +7,8 @@ namespace {
 
 class MemoryKey : public RegistryKey {
   public:
-    MemoryKey(MemoryRegistryStore::Key& key, KeyAccess access, MemoryRegistryStore& store)
-        : key_(key), access_(access), store_(store) {}
+    MemoryKey(MemoryRegistryStore::Key& key, std::string path, KeyAccess access, MemoryRegistryStore& store)
+        : key_(key), path_(std::move(path)), access_(access), store_(store) {}
 
     std::optional<RawValue> QueryValue(const std::string& name, StoreStatus& status) override {
         status = StoreStatus::Failed;
@@ -20,9 +20,13 @@ class MemoryKey : public RegistryKey {
         return it->second;
     }
     std::optional<std::string> QueryClass() override { return key_.keyClass; }
-    bool SetValue(const std::string& name, const RawValue& value) override {
-        if (store_.FailsNow() || access_ != KeyAccess::Write || store_.denyWrites) return false;
+    bool SetValue(const std::string& name, const RawValue& value, StoreStatus& status) override {
+        status = StoreStatus::Failed;
+        if (store_.FailsNow() || access_ != KeyAccess::Write) return false;
+        status = StoreStatus::Denied;
+        if (store_.Refuses(path_)) return false;
         key_.values[name] = value;
+        status = StoreStatus::Done;
         return true;
     }
     bool DeleteValue(const std::string& name) override {
@@ -32,6 +36,7 @@ class MemoryKey : public RegistryKey {
 
   private:
     MemoryRegistryStore::Key& key_;
+    std::string path_;
     KeyAccess access_;
     MemoryRegistryStore& store_;
 };
@@ -70,21 +75,36 @@ std::unique_ptr<RegistryKey> MemoryRegistryStore::OpenKey(RootKey root, const st
     if (FailsNow()) return nullptr;
     status = StoreStatus::Missing;
     if (!key) return nullptr;
+    status = StoreStatus::Denied;
+    if (access == KeyAccess::Write && Refuses(path)) return nullptr;
     status = StoreStatus::Done;
-    return std::make_unique<MemoryKey>(*key, access, *this);
+    return std::make_unique<MemoryKey>(*key, Name(root, path).second, access, *this);
 }
 
 std::unique_ptr<RegistryKey> MemoryRegistryStore::CreateKey(RootKey root, const std::string& path,
-                                                            const std::string& keyClass) {
-    if (FailsNow() || denyWrites) return nullptr;
+                                                            const std::string& keyClass,
+                                                            StoreStatus& status) {
+    status = StoreStatus::Failed;
+    if (FailsNow()) return nullptr;
     std::string clean = Name(root, path).second;
+    status = StoreStatus::Denied;
+    if (Refuses(clean)) return nullptr;
+    status = StoreStatus::Done;
     // Every missing parent is created too.
     for (size_t pos = 0; pos != std::string::npos;) {
         pos = clean.find('\\', pos + 1);
         std::string part = clean.substr(0, pos);
         if (!Find(root, part)) keys_[Name(root, part)] = Key{keyClass, {}};
     }
-    return std::make_unique<MemoryKey>(*Find(root, clean), KeyAccess::Write, *this);
+    return std::make_unique<MemoryKey>(*Find(root, clean), clean, KeyAccess::Write, *this);
+}
+
+bool MemoryRegistryStore::Refuses(const std::string& path) const {
+    if (!denyWrites) return false;
+    if (writableBelow.empty()) return true;
+    const std::string below = ToUpper(Name(RootKey::CurrentUser, writableBelow).second);
+    const std::string key = ToUpper(Name(RootKey::CurrentUser, path).second);
+    return !(key == below || key.rfind(below + "\\", 0) == 0);
 }
 
 bool MemoryRegistryStore::DeleteKey(RootKey root, const std::string& path) {

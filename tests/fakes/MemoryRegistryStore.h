@@ -20,11 +20,12 @@ class MemoryRegistryStore : public RegistryStore {
         std::map<std::string, RawValue, NoCaseLess> values;
     };
 
+    using RegistryStore::CreateKey;
     using RegistryStore::OpenKey;
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access,
                                          StoreStatus& status) override;
-    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
-                                           const std::string& keyClass) override;
+    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass,
+                                           StoreStatus& status) override;
     bool DeleteKey(RootKey root, const std::string& path) override;
 
     // Test access to what is stored.
@@ -38,8 +39,12 @@ class MemoryRegistryStore : public RegistryStore {
     std::map<std::string, std::string, NoCaseLess> Contents(RootKey root, const std::string& path) const;
     const std::string* KeyClass(RootKey root, const std::string& path) const;
 
-    // When set, creating keys and writing values fail, as with no rights.
+    // When set, creating keys, opening them for writing and writing values fail with the status Denied, as
+    // with no rights; keys at or below writableBelow (when not empty) stay writable, as a browser at low
+    // integrity may still write its own corner of the registry.
     bool denyWrites = false;
+    std::string writableBelow;
+    bool Refuses(const std::string& path) const;
     // Fault injection: the failCall-th call of the store or of a key it opened (open, create, delete, query,
     // set, delete value) fails, an open or a query with the status Failed; 0 fails none. calls counts them
     // all.

@@ -84,6 +84,11 @@ class FakePopup : public toolbar::EnginePopup {
         return link_.blocks;
     }
 
+    void RecordLastURL(const std::string& url) override {
+        Call("RecordLastURL");
+        link_.recorded.push_back(url);
+    }
+
   private:
     void Call(const std::string& name) {
         if (link_.failCalls) throw AutomationError(-2147023170, "", "The remote procedure call failed.");

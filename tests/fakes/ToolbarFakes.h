@@ -66,6 +66,8 @@ class FakeEngineLink : public toolbar::EngineLink {
     std::vector<EngineCall> calls;
     int liveControllers = 0;
     int livePopups = 0;
+    // The addresses handed over with RecordLastURL, in order.
+    std::vector<std::string> recorded;
     std::vector<std::string> Names() const;
 };
 

@@ -357,6 +357,44 @@ TEST_F(PopupTest, BlockNewWindowFollowsAChangeWaitingInTheQueue) {
     EXPECT_EQ(fx.Log(), "http://ad.example/\r\n");
 }
 
+// The address a low-integrity toolbar hands over lands in "Last_URL" and judges a popup that opened before
+// it, untitled at the time; recording must not make that popup a known frame, as BeforeNavigate2 does for
+// a single browser, or it would be spared whatever its address.
+TEST_F(PopupTest, ARecordedAddressJudgesAPopupThatWasUntitledWhenItCame) {
+    struct Case {
+        const char* url;
+        bool killed;
+    } cases[] = {{"http://friendly.example/welcome", false}, {"http://ad.example/pop", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EngineFixture f;
+        std::shared_ptr<Popup> p;
+        f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", "http://friendly.example");
+        f.SetLastUrl("http://stale.example");
+        f.desktop.Open("IEFrame", "Main");
+        f.engine.hiddenWindowHandle = 0x7770;
+        f.engine.refCount = 1;
+        p = Popup::Create(f.engine);
+        p->StartKiller();
+        WindowHandle pop = f.desktop.Open("IEFrame", "");
+        f.timers.live.at(0)->Fire();  // untitled: left for the next tick
+
+        EXPECT_TRUE(p->RecordLastURL(c.url));
+        EXPECT_EQ(f.store.Text(schema::kStoreRoot, std::string(schema::kTopKey), "Last_URL"), c.url);
+        f.desktop.SetCaption(pop, "Offer");
+        f.timers.live.at(0)->Fire();
+        const std::vector<WindowHandle> closed = f.desktop.Posted();
+        EXPECT_EQ(closed == std::vector<WindowHandle>{pop}, c.killed);
+        EXPECT_EQ(closed.empty(), !c.killed);
+    }
+}
+
+TEST_F(PopupTest, RecordingAnAddressTheEngineCannotWriteIsReported) {
+    Create();
+    fx.store.denyWrites = true;
+    EXPECT_FALSE(popup->RecordLastURL("http://a.example"));
+}
+
 TEST_F(PopupTest, IsRunningNeedsAClientAndAStartedOrPausedKiller) {
     Create();
     EXPECT_FALSE(popup->IsRunning(1));

@@ -154,6 +154,31 @@ TEST_F(RegistryTest, SaveReportsAStoreThatCannotBeWritten) {
     EXPECT_FALSE(registry.SaveText(kRoot, kKey, "v", "x"));
 }
 
+// A refusal for lack of rights is told apart from a failure, whether the key or the value is refused.
+TEST_F(RegistryTest, SaveStatusTellsARefusedWriteFromAFailedOne) {
+    struct Case {
+        const char* name;
+        bool deny;
+        int failCall;  // the store's calls: 1 creates the key, 2 writes the value
+        StoreStatus expected;
+    } cases[] = {
+        {"written", false, 0, StoreStatus::Done},
+        {"refused", true, 0, StoreStatus::Denied},
+        {"key creation fails", false, 1, StoreStatus::Failed},
+        {"value write fails", false, 2, StoreStatus::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::MemoryRegistryStore fresh;
+        fresh.denyWrites = c.deny;
+        fresh.failCall = c.failCall;
+        Registry writer(fresh);
+        EXPECT_EQ(writer.SaveTextStatus(kRoot, kKey, "v", "x"), c.expected);
+        fresh.denyWrites = false;
+        EXPECT_EQ(fresh.Text(kRoot, kKey, "v").has_value(), c.expected == StoreStatus::Done);
+    }
+}
+
 TEST_F(RegistryTest, DeleteRemovesValuesAndLeafKeysOnly) {
     store.SetText(kRoot, kKey, "v", "x");
     store.SetText(kRoot, kKey + "\\Child", "w", "y");

@@ -24,6 +24,12 @@ StoreStatus Outcome(LONG status) {
                                                                             : StoreStatus::Failed;
 }
 
+// A write the store refuses for lack of rights is told apart: a low-integrity browser gets exactly this.
+StoreStatus WriteOutcome(LONG status) {
+    if (status == ERROR_SUCCESS) return StoreStatus::Done;
+    return status == ERROR_ACCESS_DENIED ? StoreStatus::Denied : StoreStatus::Failed;
+}
+
 bool IsTextType(int32_t type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
@@ -72,7 +78,7 @@ class Win32RegistryKey final : public RegistryKey {
         return std::string(buffer, chars);
     }
 
-    bool SetValue(const std::string& name, const RawValue& value) override {
+    bool SetValue(const std::string& name, const RawValue& value, StoreStatus& result) override {
         // Exactly the bytes of the data: the caller decides whether text carries a terminator. The A function
         // counts one byte more for text whose last byte is not NUL when the byte after it is NUL (as NT
         // does), and a std::string always has a NUL there; a non-NUL byte after the data keeps the count
@@ -87,6 +93,7 @@ class Win32RegistryKey final : public RegistryKey {
         }
         LONG status = RegSetValueExA(key_.Get(), name.c_str(), 0, static_cast<DWORD>(value.type),
                                      reinterpret_cast<const BYTE*>(bytes), static_cast<DWORD>(data.size()));
+        result = WriteOutcome(status);
         return status == ERROR_SUCCESS;
     }
 
@@ -104,19 +111,22 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std
                                                          KeyAccess access, StoreStatus& status) {
     UniqueHKey key;
     REGSAM sam = access == KeyAccess::Read ? kReadAccess : kWriteAccess;
-    status = Outcome(RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put()));
+    const LONG opened = RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put());
+    status = access == KeyAccess::Write ? WriteOutcome(opened) : Outcome(opened);
+    if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND) status = StoreStatus::Missing;
     if (status != StoreStatus::Done) return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 
 std::unique_ptr<RegistryKey> Win32RegistryStore::CreateKey(RootKey root, const std::string& path,
-                                                           const std::string& keyClass) {
+                                                           const std::string& keyClass, StoreStatus& result) {
     UniqueHKey key;
     DWORD disposition = 0;
     // RegCreateKeyExA takes a writable class pointer in mingw's headers; it does not write through it.
     std::string classText = keyClass;
     LONG status = RegCreateKeyExA(ToHkey(root), path.c_str(), 0, classText.data(), REG_OPTION_NON_VOLATILE,
                                   kWriteAccess, nullptr, key.Put(), &disposition);
+    result = WriteOutcome(status);
     if (status != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }

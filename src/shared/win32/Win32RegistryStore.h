@@ -6,11 +6,12 @@ namespace velmora::win32 {
 
 class Win32RegistryStore final : public RegistryStore {
   public:
+    using RegistryStore::CreateKey;
     using RegistryStore::OpenKey;
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access,
                                          StoreStatus& status) override;
-    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path,
-                                           const std::string& keyClass) override;
+    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass,
+                                           StoreStatus& status) override;
     bool DeleteKey(RootKey root, const std::string& path) override;
 };
 

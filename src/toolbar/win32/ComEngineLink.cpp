@@ -39,6 +39,12 @@ class ComEnginePopup final : public EnginePopup {
         return V_BOOL(flag.Get()) != VARIANT_FALSE;
     }
 
+    void RecordLastURL(const std::string& url) override {
+        com::Bstr text(url);
+        com::InvokeOrThrow(popup_.Get(), L"RecordLastURL", DISPATCH_METHOD, {com::TextValue(text.Get())},
+                           nullptr, kSourceEngine);
+    }
+
   private:
     void Call(const wchar_t* name) {
         com::InvokeOrThrow(popup_.Get(), name, DISPATCH_METHOD, {}, nullptr, kSourceEngine);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "fakes/ToolbarFakes.h"
+#include "shared/Schema.h"
 
 namespace velmora::toolbar {
 namespace {
 
 const std::string kSearch = "Software\\Velmora\\Search";
+const std::string kLowSearch = "Software\\AppDataLow\\Software\\Velmora\\Search";
 using Texts = std::vector<std::string>;
 
 class SearchBoxTest : public ::testing::Test {
@@ -189,6 +191,48 @@ TEST_F(SearchBoxTest, SearchesWithoutABrowserOrStoreDoNotFail) {
     Enter("x");
     EXPECT_EQ(fx.view.history, Texts{"x"});
     EXPECT_EQ(fx.state.m_searchIndex, 1);
+}
+
+// A browser at low integrity may write only its own corner of the registry: the history and the current
+// engine go there, starting from the store's, and the next window of such a browser finds them; the store
+// itself and the engines' addresses are left alone. A browser the store lets write never uses that corner.
+TEST_F(SearchBoxTest, ABrowserTheStoreRefusesKeepsItsHistoryInItsOwnCorner) {
+    fx.SetText(kSearch, "LastSearch0", "older");
+    fx.SetText(kSearch, "LastSearchIndex", "1");
+    fx.store.denyWrites = true;
+    fx.store.writableBelow = "Software\\AppDataLow";
+    StartWithEngines1And3();
+    EXPECT_TRUE(fx.state.m_storeRefused);
+    EXPECT_EQ(fx.view.history, Texts{"older"});   // read from the store while the corner is empty
+    fx.toolbar.ButtonMenuClick("", "search", 2);  // engine 2 becomes the current one
+    Enter("newer");
+    EXPECT_EQ(fx.browser->navigations.back(), "http://gamma.example/s?k=newer");
+    EXPECT_EQ(fx.Text(kLowSearch, "LastSearch0"), "newer");
+    EXPECT_EQ(fx.Text(kLowSearch, "LastSearch1"), "older");
+    EXPECT_EQ(fx.Text(kLowSearch, "LastSearchIndex"), "2");
+    EXPECT_EQ(StoredHistory(), Texts{"older"});
+    EXPECT_EQ(fx.Text(kSearch, "LastSearchIndex"), "1");
+
+    fakes::ToolbarFixture next;  // the browser's next window, reading what this one kept
+    next.store = fx.store;
+    next.toolbar.StartUp();
+    EXPECT_EQ(next.view.history, (Texts{"newer", "older"}));
+    EXPECT_EQ(next.state.m_searchIndex, 2);
+
+    fakes::ToolbarFixture medium;  // a browser the store lets write: its own history, its own index
+    medium.store = fx.store;
+    medium.store.denyWrites = false;
+    medium.toolbar.StartUp();
+    EXPECT_FALSE(medium.state.m_storeRefused);
+    EXPECT_EQ(medium.view.history, Texts{"older"});
+    EXPECT_EQ(medium.state.m_searchIndex, 1);
+}
+
+TEST_F(SearchBoxTest, ABrowserTheStoreLetsWriteNeverTouchesTheLowIntegrityCorner) {
+    StartWithEngines1And3();
+    Enter("plain");
+    EXPECT_EQ(StoredHistory(), Texts{"plain"});
+    EXPECT_FALSE(fx.store.HasKey(schema::kStoreRoot, kLowSearch));
 }
 
 }  // namespace

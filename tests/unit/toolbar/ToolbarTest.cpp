@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "fakes/ToolbarFakes.h"
+#include "toolbar/ToolbarTexts.h"
 
 namespace velmora::toolbar {
 namespace {
@@ -29,11 +30,63 @@ TEST_F(ToolbarTest, EveryNavigationIsRecordedUntilShutDown) {
     EXPECT_EQ(fx.Text(kTop, "Last_URL"), "javascript:void(0)");
 }
 
-TEST_F(ToolbarTest, AFailedWriteOfTheLastUrlIsIgnored) {
-    fx.toolbar.StartUp();
-    fx.store.denyWrites = true;
-    fx.toolbar.BeforeNavigate2("http://x.example/");
-    EXPECT_FALSE(fx.Text(kTop, "Last_URL").has_value());
+// A write the store refuses (a browser at low integrity) hands the address to the engine; a write that
+// succeeds or fails otherwise goes on as it always did, without a call to the engine.
+TEST_F(ToolbarTest, ARefusedWriteOfTheLastUrlIsHandedToTheEngineAndOtherFailuresAreIgnored) {
+    struct Case {
+        const char* name;
+        bool deny;
+        bool failNextStoreCall;
+        bool engineFails;
+        std::optional<std::string> stored;
+        Texts recorded;
+        Texts engineCalls;
+    } cases[] = {
+        {"written", false, false, false, "http://x.example/", {}, {}},
+        {"refused",
+         true,
+         false,
+         false,
+         std::nullopt,
+         {"http://x.example/"},
+         {"PopupInstance", "RecordLastURL"}},
+        {"refused, engine gone", true, false, true, std::nullopt, {}, {"PopupInstance"}},
+        {"failed", false, true, false, std::nullopt, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::ToolbarFixture f;
+        f.toolbar.StartUp();
+        f.engine.calls.clear();
+        f.store.denyWrites = c.deny;
+        f.engine.failCalls = c.engineFails;
+        if (c.failNextStoreCall) f.store.failCall = f.store.calls + 1;
+        f.toolbar.BeforeNavigate2("http://x.example/");
+        EXPECT_EQ(f.Text(kTop, "Last_URL"), c.stored);
+        EXPECT_EQ(f.engine.recorded, c.recorded);
+        EXPECT_EQ(f.engine.Names(), c.engineCalls);
+        EXPECT_EQ(f.engine.livePopups + f.engine.liveControllers, 0);  // dropped at the operation's end
+        EXPECT_TRUE(f.box.shown.empty());
+    }
+}
+
+// The banner switch is a setting: a browser the store refuses keeps it for its thread and tells the user
+// where it can be made to last; a browser that may write saves it as always, without that word.
+TEST_F(ToolbarTest, ABannerSwitchTheStoreRefusesHoldsForTheThreadAndTheUserIsTold) {
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        fakes::ToolbarFixture f;
+        f.SetSetting("chkStopAds", "False");
+        f.store.denyWrites = refused;
+        f.toolbar.StartUp();
+        f.AttachBrowser();
+        f.toolbar.ButtonMenuClick("banner", "config", 1);
+        EXPECT_TRUE(f.state.m_stopAds);
+        EXPECT_EQ(f.Setting("chkStopAds"), refused ? "False" : "True");
+        const bool told = !f.browser->statusTexts.empty() &&
+                          f.browser->statusTexts.back() == std::string(texts::kStatusNotKept);
+        EXPECT_EQ(told, refused);
+    }
 }
 
 TEST_F(ToolbarTest, ShutDownDetachesLetsMessagesRunAndReleasesTheEngineLast) {

@@ -32,6 +32,15 @@ libid="$(idl_guids "$ospry_idl" | head -n 1)"
 mapfile -t our_guids < <(idl_guids "$ospry_idl" $(find "$root/src/toolbar" "$root/src/config" -name '*.idl' 2>/dev/null))
 bar_clsid="$(sed -n 's/^!define VELMORA_BAR_CLSID "\(.*\)"$/\1/p' "$build/installer/VelmoraIds.nsh")"
 our_guids+=("$bar_clsid")
+nsh_define() { sed -n "s/^!define $1 \"\(.*\)\"\$/\1/p" "$build/installer/VelmoraIds.nsh"; }
+# Internet Explorer's elevation policies for the engine and the configuration manager (both views).
+policy_engine="$(nsh_define VELMORA_ELEVATION_ENGINE)"
+policy_config="$(nsh_define VELMORA_ELEVATION_CONFIG)"
+our_guids+=("$policy_engine" "$policy_config")
+elevation_views=('Software\Microsoft\Internet Explorer\Low Rights\ElevationPolicy'
+    'Software\Wow6432Node\Microsoft\Internet Explorer\Low Rights\ElevationPolicy')
+# Another program's policy, which the uninstaller must leave alone.
+foreign_policy='{5F0E7C7A-2B8D-4E8B-9C61-0D3A9E1B4C27}'
 version="$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 progids=(Ospry.PopupController Ospry.ConfigControl)
 classes='Software\Classes'
@@ -173,6 +182,48 @@ check_add_remove() {
     [[ "$size" =~ ^dword:[0-9a-f]{8}$ && $((16#${size#dword:})) -gt 0 ]] || fail "EstimatedSize is '$size'"
 }
 
+# Each policy names the program, its folder and the class the toolbar creates (the one its ProgID names), and
+# lets it start silently at medium integrity (3).
+check_elevation_policies() {
+    local folder="$1" system view guid app progid key clsid
+    system="$(system_reg)"
+    for view in "${elevation_views[@]}"; do
+        for guid in "$policy_engine" "$policy_config"; do
+            if [[ "$guid" == "$policy_engine" ]]; then
+                app=Ospry.exe progid=Ospry.PopupController
+            else
+                is_packed Osprycon.exe || continue
+                app=Osprycon.exe progid=Osprycon.ConfigControl
+            fi
+            key="$view\\$guid"
+            clsid="$(reg_text "$system" "$classes\\$progid\\CLSID" @)"
+            [[ "$(reg_text "$system" "$key" AppName)" == "$app" ]] || fail "$key: AppName"
+            [[ "$(reg_text "$system" "$key" AppPath)" == "$folder" ]] ||
+                fail "$key: AppPath is '$(reg_text "$system" "$key" AppPath)'"
+            [[ -n "$clsid" && "$(reg_text "$system" "$key" CLSID)" == "$clsid" ]] ||
+                fail "$key: CLSID is '$(reg_text "$system" "$key" CLSID)', $progid names '$clsid'"
+            [[ "$(reg_value "$system" "$key" Policy)" == dword:00000003 ]] || fail "$key: Policy"
+        done
+    done
+}
+
+write_foreign_policy() {
+    local view
+    { printf '%s\r\n' 'REGEDIT4' ''
+      for view in "${elevation_views[@]}"; do
+          printf '%s\r\n' "[HKEY_LOCAL_MACHINE\\$view\\$foreign_policy]" '"AppName"="Other.exe"' '"Policy"=dword:00000003' ''
+      done; } >"$work/foreign-policy.reg"
+    wine_cmd 60 regedit /S "$(winepath_of "$work/foreign-policy.reg")" && wine_settle 60
+}
+
+check_foreign_policy_kept() {
+    local view
+    for view in "${elevation_views[@]}"; do
+        [[ "$(reg_text "$(system_reg)" "$view\\$foreign_policy" AppName)" == Other.exe ]] ||
+            fail "another program's policy is gone from $view"
+    done
+}
+
 start_menu_folder() { printf '%s/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velmora' "$WINEPREFIX"; }
 
 check_start_menu() {
@@ -208,7 +259,13 @@ echo "    Velmora-Setup.exe: $(stat -c %s "$setup") bytes; packs: ${packed[*]}"
 wine_prepare installer "$build" "$work/fresh" || exit 2
 
 begin Install.SilentInstallSucceeds
+write_foreign_policy || fail "could not write another program's elevation policy"
 install_silently install-1 || fail "installer exit code $?, see $work/install-1.txt"
+finish
+
+begin Install.ElevationPoliciesLetTheToolbarStartTheServersInBothViews
+check_elevation_policies "$default_folder"
+check_foreign_policy_kept
 finish
 
 begin Install.EveryFileIsInPlace
@@ -273,6 +330,7 @@ check_files "$moved"
 check_registrations "$moved"
 check_add_remove "$moved"
 check_toolbar_entry
+check_elevation_policies "$moved"
 [[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings changed by the move"
 finish
 
@@ -280,6 +338,7 @@ begin Uninstall.SilentUninstallLeavesOnlyTheSettings
 uninstall_silently uninstall-1 "$moved" || fail "uninstaller exit code $?"
 check_nothing_left "$moved"
 check_nothing_left "$default_folder"
+check_foreign_policy_kept
 [[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings not kept"
 finish
 wine_end 30

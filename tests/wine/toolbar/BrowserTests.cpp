@@ -3,12 +3,15 @@
 #include "shared/win32/WinInclude.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <wrl/client.h>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "BrowserHost.h"
@@ -16,6 +19,7 @@
 #include "Programs.h"
 #include "StoreText.h"
 #include "ToolbarHarness.h"
+#include "shared/win32/Handles.h"
 
 namespace velmora::toolbartest {
 namespace {
@@ -473,6 +477,139 @@ TEST_F(BrowserTest, ToolbarsOnOneThreadShareTheirStateAndAnotherThreadKeepsItsOw
         otherUrl = window.LocationUrl();
     }));
     EXPECT_EQ(otherUrl, L"http://alpha.example/?q=own");
+}
+
+// HKEY_CURRENT_USER of this process (the browser, and with it every toolbar it hosts) as a browser at low
+// integrity sees it: the store's key is there and can be read, but refuses writes with "access denied".
+// Wine runs no process at low integrity, and a key's security refuses every process of the user alike, the
+// engine's included; RegOverridePredefKey maps HKEY_CURRENT_USER for this process only, so the engine, in a
+// process of its own, still writes the real store.
+class RefusingStoreView {
+  public:
+    RefusingStoreView() {
+        Remove();  // what an interrupted run left
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora", 0, KEY_QUERY_VALUE, real_.Put());
+        DWORD disposition = 0;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kViewPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, root_.Put(),
+                            &disposition) != ERROR_SUCCESS ||
+            RegCreateKeyExA(root_.Get(), "Software\\Velmora", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            store_.Put(), &disposition) != ERROR_SUCCESS) {
+            return;
+        }
+        ready_ = SetDacl(store_.Get(), "D:(D;;KW;;;WD)(A;;KA;;;WD)") &&
+                 RegOverridePredefKey(HKEY_CURRENT_USER, root_.Get()) == ERROR_SUCCESS;
+    }
+    ~RefusingStoreView() {
+        if (ready_) RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        store_.Reset();
+        root_.Reset();
+        Remove();
+    }
+    RefusingStoreView(const RefusingStoreView&) = delete;
+    RefusingStoreView& operator=(const RefusingStoreView&) = delete;
+
+    // The view is in place and a write of the toolbar's kind is refused as a low-integrity one is.
+    bool Refuses() {
+        win32::UniqueHKey key;
+        return ready_ && RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velmora\\", 0, nullptr, 0,
+                                         KEY_SET_VALUE, nullptr, key.Put(), nullptr) == ERROR_ACCESS_DENIED;
+    }
+    // A value of the real store, as the engine sees it.
+    std::optional<std::string> RealText(const char* name) const { return Text(real_.Get(), name); }
+    // A value of the store this process sees.
+    std::optional<std::string> ViewText(const char* name) const { return Text(store_.Get(), name); }
+
+  private:
+    static constexpr char kViewPath[] = "Software\\VelmoraTest\\LowIntegrityView";
+    static constexpr char kViewStorePath[] = "Software\\VelmoraTest\\LowIntegrityView\\Software\\Velmora";
+
+    static bool SetDacl(HKEY key, const char* sddl) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor,
+                                                                  nullptr))
+            return false;
+        const LONG set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor);
+        LocalFree(descriptor);
+        return set == ERROR_SUCCESS;
+    }
+    // The refusing key lets itself be deleted once its security allows everything again.
+    static void Remove() {
+        win32::UniqueHKey store;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kViewStorePath, 0, WRITE_DAC, store.Put()) == ERROR_SUCCESS)
+            SetDacl(store.Get(), "D:(A;;KA;;;WD)");
+        store.Reset();
+        RegDeleteTreeA(HKEY_CURRENT_USER, kViewPath);
+    }
+    static std::optional<std::string> Text(HKEY key, const char* name) {
+        char text[1024] = {};
+        DWORD size = sizeof(text) - 1;
+        DWORD type = 0;
+        if (key == nullptr || RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text),
+                                               &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::string(text);
+    }
+
+    win32::UniqueHKey real_;
+    win32::UniqueHKey root_;
+    win32::UniqueHKey store_;
+    bool ready_ = false;
+};
+
+// With its writes refused, the toolbar has the engine record each address: a popup of an excluded site is
+// spared, and one of another site, untitled when its address was recorded, is still closed.
+TEST_F(BrowserTest, WhenTheStoreRefusesTheToolbarTheEngineRecordsTheAddress) {
+    const char kExcludedSite[] = "http://www.friendly.example/";
+    SetStore(kExclude, "0", kExcludedSite);
+    SetStore(kExclude, "1", std::nullopt);
+    SetStore(kTop, "Last_URL", "http://stale.example/");
+    SetStore(kSettings, "txtSpeed", "200");
+    browser::BrowserWindow* window = Open(L"index.htm");
+    ASSERT_NE(window, nullptr);
+    // The engine rereads the exclusions and its interval, and starts killing with this window known.
+    winetest::EngineClient engine;
+    ASSERT_EQ(engine.Connect(window->Frame(), winetest::kOtherClient), S_OK);
+    ASSERT_EQ(engine.Call(L"Reset"), S_OK);
+    ASSERT_EQ(engine.Call(L"StartKiller"), S_OK);
+
+    // The popups' frames as they open and close, told on their own threads (which outlive this test body).
+    struct Frames {
+        std::mutex lock;
+        std::vector<HWND> opened;
+        std::set<HWND> gone;
+    };
+    auto frames = std::make_shared<Frames>();
+    browser::HostOptions popups;
+    popups.frameObserver = [frames](HWND frame, const std::wstring&, bool opened) {
+        std::lock_guard<std::mutex> hold(frames->lock);
+        if (opened) {
+            frames->opened.push_back(frame);
+        } else {
+            frames->gone.insert(frame);
+        }
+    };
+    auto isGone = [frames](size_t index) {
+        std::lock_guard<std::mutex> hold(frames->lock);
+        return index < frames->opened.size() && frames->gone.count(frames->opened[index]) == 1;
+    };
+    {
+        RefusingStoreView view;
+        ASSERT_TRUE(view.Refuses());
+        window->Navigate(L"http://www.friendly.example/index.htm");
+        EXPECT_EQ(view.RealText("Last_URL"), "http://www.friendly.example/index.htm");
+        EXPECT_FALSE(view.ViewText("Last_URL").has_value());  // the toolbar's own write was refused
+
+        ASSERT_NE(browser::OpenBrowserOnThread(popups, L"http://www.friendly.example/offer.htm"), nullptr);
+        EXPECT_EQ(view.RealText("Last_URL"), "http://www.friendly.example/offer.htm");
+        EXPECT_FALSE(WaitFor([&] { return isGone(0); }, 2000)) << "the popup of the excluded site was closed";
+
+        browser::OpenBrowserOnThread(popups, L"http://ads.example/offer.htm");
+        EXPECT_TRUE(WaitFor([&] { return isGone(1); }, 5000)) << "the popup of another site was spared";
+        EXPECT_EQ(view.RealText("Last_URL"), "http://ads.example/offer.htm");
+    }
+    EXPECT_FALSE(isGone(0));
+    engine.Call(L"StopKiller");
+    engine.Release();
 }
 
 }  // namespace

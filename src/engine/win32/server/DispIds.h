@@ -27,6 +27,7 @@ inline constexpr DISPID kReset = 12;
 inline constexpr DISPID kLogFileName = 13;
 inline constexpr DISPID kTestPopupKiller = 14;
 inline constexpr DISPID kBlockNewWindow = 15;
+inline constexpr DISPID kRecordLastURL = 16;
 
 // __Popup events
 inline constexpr DISPID kKilledEvent = 1;

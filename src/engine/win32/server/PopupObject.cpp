@@ -87,6 +87,8 @@ com::DispatchTable PopupObject::Members() {
          [&popup](const DispatchArgs& a, DispatchResult& r) {
              r.SetBool(popup.BlockNewWindow(a.String(0)));
          }},
+        {L"RecordLastURL", dispid::kRecordLastURL, MemberKind::Method, 1,
+         [&popup](const DispatchArgs& a, DispatchResult& r) { r.SetBool(popup.RecordLastURL(a.String(0))); }},
     };
 }
 
