@@ -174,12 +174,12 @@ void OpenAndClose(const velmora::browser::HostOptions& options, const std::wstri
         close[0], close[1] - close[0]);
 }
 
-double AverageLoad(velmora::browser::BrowserWindow& window, const std::wstring& page, int runs) {
+// The page loaded runs times; the average time the band took over its DocumentComplete.
+double AverageScan(velmora::browser::BrowserWindow& window, const std::wstring& page, int runs) {
     double total = 0;
     for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
         window.NavigateAndWait(page, 20000);
-        total += Ms(start);
+        total += window.DocumentCompleteMs();
     }
     return total / runs;
 }
@@ -224,14 +224,16 @@ int main() {
     for (const auto& [page, count] : {std::pair{small, 326}, std::pair{large, 5000}}) {
         SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"False");
         auto* off = velmora::browser::OpenBrowser(options, L"");
-        const double without = AverageLoad(*off, page, 5);
+        const double without = AverageScan(*off, page, 10);
         off->Close();
         SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"True");
         auto* on = velmora::browser::OpenBrowser(options, L"");
-        const double with = AverageLoad(*on, page, 5);
+        const double with = AverageScan(*on, page, 10);
         on->Close();
-        std::printf("document scan, %d elements: %.2f ms (page load %.2f ms with hiding, %.2f ms without)\n",
-                    count, with - without, with, without);
+        std::printf(
+            "document scan, %d elements: %.2f ms (DocumentComplete %.2f ms with hiding, %.2f ms without; "
+            "average of 10)\n",
+            count, with - without, with, without);
     }
 
     SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"False");

@@ -33,13 +33,34 @@ Toolbar::Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc)
 void Toolbar::StartUp() {
     registry_.emplace(ports_.store);
     engine_.InitializePopupKiller();
+    StartUpSettings();
+}
+
+void Toolbar::StartUpDeferringEngineCheck() {
+    registry_.emplace(ports_.store);
+    engineCheckPending_ = true;
+    StartUpSettings();
+}
+
+void Toolbar::StartUpSettings() {
     Ignoring([&] { banners_.LoadBanners(); });
     Ignoring([&] { search_.LoadSearchEngines(); });
     search_.LoadSearchIndex();
     Ignoring([&] { search_.LoadSearchHistory(); });
 }
 
+void Toolbar::RunEngineCheck() {
+    if (!engineCheckPending_) return;
+    // Cleared first: the check's error box lets messages, and with them commands, run.
+    engineCheckPending_ = false;
+    const bool wasQuiet = quietStatus_;
+    quietStatus_ = true;
+    engine_.InitializePopupKiller();
+    quietStatus_ = wasQuiet;
+}
+
 void Toolbar::ShutDown() {
+    RunEngineCheck();
     Ignoring([&] { SetInternetExplorer(nullptr); });
     registry_.reset();
     Ignoring([&] { ports_.pump.DoEvents(); });
@@ -54,7 +75,7 @@ void Toolbar::SetInternetExplorer(std::unique_ptr<Browser> browser) {
 }
 
 void Toolbar::SetStatusText(const std::string& text) {
-    if (m_ie) Ignoring([&] { m_ie->SetStatusText(text); });
+    if (m_ie && !quietStatus_) Ignoring([&] { m_ie->SetStatusText(text); });
 }
 
 void Toolbar::Navigate(const std::string& url) {
@@ -75,6 +96,7 @@ void Toolbar::DocumentComplete() {
 }
 
 void Toolbar::ButtonClick(const std::string& key) {
+    RunEngineCheck();
     Ignoring([&] { engine_.RefreshStatus(); });
     if (key == texts::kKeyConfig) {
         ports_.state.m_openMenu = 1;
@@ -89,6 +111,7 @@ void Toolbar::ButtonClick(const std::string& key) {
 }
 
 void Toolbar::ButtonDropDown(const std::string& key) {
+    RunEngineCheck();
     if (key == texts::kKeyConfig) {
         Ignoring([&] { engine_.RefreshStatus(); });
         ports_.state.m_openMenu = 1;
@@ -98,6 +121,7 @@ void Toolbar::ButtonDropDown(const std::string& key) {
 }
 
 void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonKey, int32_t index) {
+    RunEngineCheck();
     if (key == texts::kKeyBanner) {
         ports_.state.m_stopAds = !ports_.state.m_stopAds;
         Ignoring([&] { banners_.SaveStopAds(); });
@@ -124,6 +148,7 @@ void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonK
 }
 
 void Toolbar::MouseDown() {
+    RunEngineCheck();
     Ignoring([&] { engine_.RefreshStatus(); });
 }
 
