@@ -123,15 +123,17 @@ void EngineLinkSteps() {
     });
     ComPtr<IDispatch> controller;
     factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller));
+    HRESULT lookUpResult = E_POINTER;
     const double lookUp = AverageOf(kRuns, [&] {
         DISPID id = 0;
         auto* name = const_cast<LPOLESTR>(L"PopupInstance");
-        if (controller) controller->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+        if (controller)
+            lookUpResult = controller->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
     });
     std::printf(
         "engine link steps, engine warm (average of %d): controller by ProgID %.2f ms, class object %.2f ms, "
-        "controller from a kept class object %.2f ms, one member id by name %.2f ms\n",
-        kRuns, byProgId, classObject, fromFactory, lookUp);
+        "controller from a kept class object %.2f ms, one member id by name %.2f ms (0x%08lX)\n",
+        kRuns, byProgId, classObject, fromFactory, lookUp, static_cast<unsigned long>(lookUpResult));
 }
 
 // What the toolbar adds to a browser window on its page, engine warm: the user's window with its toolbar
