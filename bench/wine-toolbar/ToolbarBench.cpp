@@ -122,8 +122,7 @@ void EngineLinkSteps() {
         factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller));
     });
     ComPtr<IDispatch> controller;
-    factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller));
-    HRESULT lookUpResult = E_POINTER;
+    HRESULT lookUpResult = factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller));
     const double lookUp = AverageOf(kRuns, [&] {
         DISPID id = 0;
         auto* name = const_cast<LPOLESTR>(L"PopupInstance");
@@ -132,8 +131,14 @@ void EngineLinkSteps() {
     });
     std::printf(
         "engine link steps, engine warm (average of %d): controller by ProgID %.2f ms, class object %.2f ms, "
-        "controller from a kept class object %.2f ms, one member id by name %.2f ms (0x%08lX)\n",
-        kRuns, byProgId, classObject, fromFactory, lookUp, static_cast<unsigned long>(lookUpResult));
+        "controller from a kept class object %.2f ms, ",
+        kRuns, byProgId, classObject, fromFactory);
+    if (SUCCEEDED(lookUpResult)) {
+        std::printf("one member id by name %.2f ms\n", lookUp);
+    } else {
+        std::printf("one member id by name not measured (0x%08lX)\n",
+                    static_cast<unsigned long>(lookUpResult));
+    }
 }
 
 // What the toolbar adds to a browser window on its page, engine warm: the user's window with its toolbar
