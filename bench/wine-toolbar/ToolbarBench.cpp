@@ -1,5 +1,6 @@
 // Figures of the toolbar under Wine, printed; nothing is asserted. Start-up (SetSite to ready) with the
-// engine cold and warm, the document scan of a 326- and a 5,000-element page, the "Last_URL" write per
+// engine cold and warm, what one step of the engine link costs, what the toolbar adds to opening and
+// closing a browser window, the document scan of a 326- and a 5,000-element page, the "Last_URL" write per
 // navigation, and the host's private bytes for 1 and 20 toolbars.
 #include "shared/win32/WinInclude.h"
 
@@ -86,12 +87,106 @@ std::wstring WritePage(const std::wstring& folder, const std::wstring& name, int
     return name;
 }
 
-double AverageLoad(velmora::browser::BrowserWindow& window, const std::wstring& page, int runs) {
+template <typename Step>
+double AverageOf(int runs, Step step) {
     double total = 0;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
-        window.NavigateAndWait(page, 20000);
+        step();
         total += Ms(start);
+    }
+    return total / runs;
+}
+
+// The steps of the engine link against the running engine, none of which registers a client: creating
+// a controller by ProgID (what each operation did), getting the class object, creating a controller from
+// a kept class object, and looking one member up by name.
+void EngineLinkSteps() {
+    constexpr int kRuns = 20;
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(L"Ospry.PopupController", &clsid))) return;
+    const double byProgId = AverageOf(kRuns, [&] {
+        CLSID found{};
+        CLSIDFromProgID(L"Ospry.PopupController", &found);
+        ComPtr<IDispatch> controller;
+        CoCreateInstance(found, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&controller));
+    });
+    const double classObject = AverageOf(kRuns, [&] {
+        ComPtr<IClassFactory> factory;
+        CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_PPV_ARGS(&factory));
+    });
+    ComPtr<IClassFactory> factory;
+    if (FAILED(CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_PPV_ARGS(&factory)))) return;
+    const double fromFactory = AverageOf(kRuns, [&] {
+        ComPtr<IDispatch> controller;
+        factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller));
+    });
+    ComPtr<IDispatch> controller;
+    HRESULT lookUpResult = factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller));
+    const double lookUp = AverageOf(kRuns, [&] {
+        DISPID id = 0;
+        auto* name = const_cast<LPOLESTR>(L"PopupInstance");
+        if (controller)
+            lookUpResult = controller->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    });
+    std::printf(
+        "engine link steps, engine warm (average of %d): controller by ProgID %.2f ms, class object %.2f ms, "
+        "controller from a kept class object %.2f ms, ",
+        kRuns, byProgId, classObject, fromFactory);
+    if (SUCCEEDED(lookUpResult)) {
+        std::printf("one member id by name %.2f ms\n", lookUp);
+    } else {
+        std::printf("one member id by name not measured (0x%08lX)\n",
+                    static_cast<unsigned long>(lookUpResult));
+    }
+}
+
+// What the toolbar adds to a browser window on its page, engine warm: the user's window with its toolbar
+// stays open meanwhile, as the engine ends with the last toolbar. Windows with and without the toolbar
+// take turns, so that both see the same machine.
+void OpenAndClose(const velmora::browser::HostOptions& options, const std::wstring& page) {
+    constexpr int kCycles = 30;
+    velmora::browser::HostOptions bare = options;
+    bare.bandProgId.clear();
+    velmora::browser::BrowserWindow* user = velmora::browser::OpenBrowser(options, page);
+    double open[2] = {}, close[2] = {};
+    velmora::browser::BandTimings band{};
+    for (int cycle = -2; cycle < kCycles; ++cycle) {  // two rounds to warm up
+        for (int withBand = 0; withBand < 2; ++withBand) {
+            const auto start = Clock::now();
+            velmora::browser::BrowserWindow* window =
+                velmora::browser::OpenBrowser(withBand ? options : bare, page);
+            const double opened = Ms(start);
+            if (window == nullptr) return;
+            const velmora::browser::BandTimings timings = window->BandLoadTimings();
+            const auto closing = Clock::now();
+            window->Close();
+            velmora::browser::PumpBrowserFor(0);
+            if (cycle < 0) continue;
+            open[withBand] += opened / kCycles;
+            close[withBand] += Ms(closing) / kCycles;
+            if (withBand) {
+                band.create += timings.create / kCycles;
+                band.setSite += timings.setSite / kCycles;
+                band.show += timings.show / kCycles;
+            }
+        }
+    }
+    if (user != nullptr) user->Close();
+    std::printf(
+        "browser window on its page, engine warm (average of %d): open %.1f ms with the toolbar, %.1f ms "
+        "without (toolbar %+.1f ms: creation %.1f, SetSite %.1f, GetBandInfo to ShowDW %.1f); close %.1f ms "
+        "with, %.1f ms without (toolbar %+.1f ms)\n",
+        kCycles, open[1], open[0], open[1] - open[0], band.create, band.setSite, band.show, close[1],
+        close[0], close[1] - close[0]);
+}
+
+// The page loaded runs times; the average time the band took over its DocumentComplete.
+double AverageScan(velmora::browser::BrowserWindow& window, const std::wstring& page, int runs) {
+    double total = 0;
+    for (int i = 0; i < runs; ++i) {
+        window.NavigateAndWait(page, 20000);
+        total += window.DocumentCompleteMs();
     }
     return total / runs;
 }
@@ -121,6 +216,7 @@ int main() {
     std::printf("start-up, SetSite to ready: engine cold %.1f ms, warm %.1f ms (average of %zu)\n", cold,
                 warmAverage, warm.size());
     DestroyWindow(parent);
+    EngineLinkSteps();
 
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
@@ -130,17 +226,21 @@ int main() {
     const std::wstring large = WritePage(folder, L"p5000.htm", 5000);
     velmora::browser::HostOptions options;
     options.pagesFolder = folder;
+    SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"True");
+    OpenAndClose(options, WritePage(folder, L"p30.htm", 30));
     for (const auto& [page, count] : {std::pair{small, 326}, std::pair{large, 5000}}) {
         SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"False");
         auto* off = velmora::browser::OpenBrowser(options, L"");
-        const double without = AverageLoad(*off, page, 5);
+        const double without = AverageScan(*off, page, 10);
         off->Close();
         SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"True");
         auto* on = velmora::browser::OpenBrowser(options, L"");
-        const double with = AverageLoad(*on, page, 5);
+        const double with = AverageScan(*on, page, 10);
         on->Close();
-        std::printf("document scan, %d elements: %.2f ms (page load %.2f ms with hiding, %.2f ms without)\n",
-                    count, with - without, with, without);
+        std::printf(
+            "document scan, %d elements: %.2f ms (DocumentComplete %.2f ms with hiding, %.2f ms without; "
+            "average of 10)\n",
+            count, with - without, with, without);
     }
 
     SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"False");
@@ -172,7 +272,8 @@ int main() {
     std::printf(
         "private bytes: %.1f MB before, %.1f MB with 1 browser window and toolbar, %.1f MB with 20; "
         "%.0f KB per additional window with its toolbar\n",
-        before / 1048576.0, one / 1048576.0, twenty / 1048576.0, (static_cast<double>(twenty) - static_cast<double>(one)) / 19.0 / 1024.0);
+        before / 1048576.0, one / 1048576.0, twenty / 1048576.0,
+        (static_cast<double>(twenty) - static_cast<double>(one)) / 19.0 / 1024.0);
     for (auto* w : windows) w->Close();
     velmora::browser::PumpBrowserFor(200);
     // Without the band: what the host's own window costs.

@@ -38,13 +38,34 @@ void Toolbar::StartUp() {
     Ignoring([&] { ports_.store.OpenKey(schema::kStoreRoot, S(schema::kTopKey), KeyAccess::Write, access); });
     ports_.state.m_storeRefused = access == StoreStatus::Denied;
     engine_.InitializePopupKiller();
+    StartUpSettings();
+}
+
+void Toolbar::StartUpDeferringEngineCheck() {
+    registry_.emplace(ports_.store);
+    engineCheckPending_ = true;
+    StartUpSettings();
+}
+
+void Toolbar::StartUpSettings() {
     Ignoring([&] { banners_.LoadBanners(); });
     Ignoring([&] { search_.LoadSearchEngines(); });
     search_.LoadSearchIndex();
     Ignoring([&] { search_.LoadSearchHistory(); });
 }
 
+void Toolbar::RunEngineCheck() {
+    if (!engineCheckPending_) return;
+    // Cleared first: the check's error box lets messages, and with them commands, run.
+    engineCheckPending_ = false;
+    const bool wasQuiet = quietStatus_;
+    quietStatus_ = true;
+    engine_.InitializePopupKiller();
+    quietStatus_ = wasQuiet;
+}
+
 void Toolbar::ShutDown() {
+    RunEngineCheck();
     Ignoring([&] { SetInternetExplorer(nullptr); });
     registry_.reset();
     Ignoring([&] { ports_.pump.DoEvents(); });
@@ -59,7 +80,7 @@ void Toolbar::SetInternetExplorer(std::unique_ptr<Browser> browser) {
 }
 
 void Toolbar::SetStatusText(const std::string& text) {
-    if (m_ie) Ignoring([&] { m_ie->SetStatusText(text); });
+    if (m_ie && !quietStatus_) Ignoring([&] { m_ie->SetStatusText(text); });
 }
 
 void Toolbar::Navigate(const std::string& url) {
@@ -89,6 +110,7 @@ void Toolbar::NewWindow3(const std::string& url, bool& cancel) {
 }
 
 void Toolbar::ButtonClick(const std::string& key) {
+    RunEngineCheck();
     Ignoring([&] { engine_.RefreshStatus(); });
     if (key == texts::kKeyConfig) {
         ports_.state.m_openMenu = 1;
@@ -103,6 +125,7 @@ void Toolbar::ButtonClick(const std::string& key) {
 }
 
 void Toolbar::ButtonDropDown(const std::string& key) {
+    RunEngineCheck();
     if (key == texts::kKeyConfig) {
         Ignoring([&] { engine_.RefreshStatus(); });
         ports_.state.m_openMenu = 1;
@@ -112,6 +135,7 @@ void Toolbar::ButtonDropDown(const std::string& key) {
 }
 
 void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonKey, int32_t index) {
+    RunEngineCheck();
     if (key == texts::kKeyBanner) {
         ports_.state.m_stopAds = !ports_.state.m_stopAds;
         StoreStatus saved = StoreStatus::Failed;
@@ -142,6 +166,7 @@ void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonK
 }
 
 void Toolbar::MouseDown() {
+    RunEngineCheck();
     Ignoring([&] { engine_.RefreshStatus(); });
 }
 

@@ -42,6 +42,14 @@ class Toolbar {
     Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc);
 
     void StartUp();
+    // Start-up with its engine check (step 2) left until the window is shown: everything else runs now.
+    // The check runs at RunEngineCheck, or first thing in a command or the shut-down if that comes
+    // earlier, so that the engine sees the same calls in the same order.
+    void StartUpDeferringEngineCheck();
+    // The deferred engine check, as start-up runs it: its status texts reach no browser. Nothing when none
+    // is pending.
+    void RunEngineCheck();
+    bool EngineCheckPending() const { return engineCheckPending_; }
     void ShutDown();
 
     // The browser of the window that hosts the band; replacing it ends the old one's event connection.
@@ -84,6 +92,8 @@ class Toolbar {
     SearchBox& Search() { return search_; }
 
   private:
+    void StartUpSettings();
+
     ToolbarPorts ports_;
     std::optional<Registry> registry_;
     std::unique_ptr<Browser> m_ie;
@@ -91,6 +101,8 @@ class Toolbar {
     BannerHider banners_;
     SearchBox search_;
     KeyHandler keys_;
+    bool engineCheckPending_ = false;
+    bool quietStatus_ = false;
 };
 
 }  // namespace velmora::toolbar

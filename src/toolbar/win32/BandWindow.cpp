@@ -14,6 +14,7 @@ namespace velmora::toolbar::shell {
 namespace {
 
 constexpr UINT_PTR kPauseTimer = 1;
+constexpr UINT kEngineCheckMessage = WM_APP + 1;
 constexpr int kToolbarControlId = 1;
 constexpr int kSearchBoxId = 2;
 constexpr int kPlaceholderTwips = 3000;
@@ -88,9 +89,14 @@ bool BandWindow::Load() {
     core_ = std::make_unique<Toolbar>(
         ToolbarPorts{store_, *this, engine_, configManager_, box_, pump_, ThreadModuleState()},
         win32::FromHwnd(window_), NextToolbarIdentity());
-    core_->StartUp();
+    core_->StartUpDeferringEngineCheck();
     KeepMenuMark();
     return true;
+}
+
+void BandWindow::Shown() {
+    if (window_ != nullptr && core_ && core_->EngineCheckPending())
+        PostMessageW(window_, kEngineCheckMessage, 0, 0);
 }
 
 void BandWindow::Unload() {
@@ -200,6 +206,9 @@ LRESULT BandWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == kPauseTimer && core_) core_->PauseTimerTick();
+            return 0;
+        case kEngineCheckMessage:
+            if (core_) core_->RunEngineCheck();
             return 0;
         default:
             return DefWindowProcW(window_, message, wParam, lParam);

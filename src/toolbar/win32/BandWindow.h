@@ -32,6 +32,9 @@ class BandWindow final : public ToolbarView {
     // Runs the shut-down and destroys the window; nothing when it is not loaded.
     void Unload();
     bool Loaded() const { return window_ != nullptr; }
+    // The band was shown: the start-up's engine check runs once the browser's queue comes to it, off the
+    // window's opening path.
+    void Shown();
 
     HWND Handle() const { return window_; }
     HWND SearchBox() const { return combo_; }

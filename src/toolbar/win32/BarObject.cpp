@@ -389,6 +389,7 @@ uint64_t BarObject::AdoptWindow(uint64_t parent) {
 
 void BarObject::ShowWindow(uint64_t window, bool show) {
     ::ShowWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), show ? SW_SHOW : SW_HIDE);
+    if (show) m_form.Shown();
 }
 
 void BarObject::ReportFocus(bool focused) {

@@ -14,13 +14,63 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
+// The ids of the engine's two interfaces; the engine's type library fixes them.
+com::MemberIds& ControllerIds() {
+    static com::MemberIds ids;
+    return ids;
+}
+com::MemberIds& PopupIds() {
+    static com::MemberIds ids;
+    return ids;
+}
+
+// The engine's class object of this thread. A proxy serves only the apartment that got it, so each
+// browser thread keeps its own; a raw pointer, released by the thread's last link (a thread-local with a
+// destructor would outlive an unloaded DLL).
+struct ThreadEngineClass {
+    IClassFactory* factory = nullptr;
+    int links = 0;
+};
+thread_local ThreadEngineClass t_engineClass;
+
+void DropEngineClass() {
+    if (t_engineClass.factory != nullptr) t_engineClass.factory->Release();
+    t_engineClass.factory = nullptr;
+}
+
+[[noreturn]] void CannotCreate() {
+    throw AutomationError(kCannotCreateObject, kSourceEngine, kCannotCreateObjectText);
+}
+
+// A new controller from the kept class object. A class object of an engine that has ended fails; the
+// system is then asked again, which starts the engine as creating by ProgID does.
+ComPtr<IDispatch> NewController() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (t_engineClass.factory == nullptr) {
+            CLSID clsid{};
+            if (FAILED(CLSIDFromProgID(kEngineProgId, &clsid)) ||
+                FAILED(CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                                        reinterpret_cast<void**>(&t_engineClass.factory)))) {
+                t_engineClass.factory = nullptr;
+                CannotCreate();
+            }
+        }
+        ComPtr<IDispatch> controller;
+        if (SUCCEEDED(t_engineClass.factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller))) &&
+            controller)
+            return controller;
+        DropEngineClass();
+    }
+    CannotCreate();
+}
+
 class ComEnginePopup final : public EnginePopup {
   public:
     explicit ComEnginePopup(ComPtr<IDispatch> popup) : popup_(std::move(popup)) {}
 
     int32_t CurrentStatus() override {
         com::Variant status;
-        com::InvokeOrThrow(popup_.Get(), L"CurrentStatus", DISPATCH_PROPERTYGET, {}, status.Get(),
+        com::InvokeOrThrow(popup_.Get(), PopupIds(), L"CurrentStatus", DISPATCH_PROPERTYGET, {}, status.Get(),
                            kSourceEngine);
         com::Variant number;
         if (FAILED(VariantChangeType(number.Get(), status.Get(), 0, VT_I4))) throw AutomationError(13, "");
@@ -47,7 +97,7 @@ class ComEnginePopup final : public EnginePopup {
 
   private:
     void Call(const wchar_t* name) {
-        com::InvokeOrThrow(popup_.Get(), name, DISPATCH_METHOD, {}, nullptr, kSourceEngine);
+        com::InvokeOrThrow(popup_.Get(), PopupIds(), name, DISPATCH_METHOD, {}, nullptr, kSourceEngine);
     }
     ComPtr<IDispatch> popup_;
 };
@@ -58,7 +108,7 @@ class ComEngineController final : public EngineController {
 
     std::unique_ptr<EnginePopup> PopupInstance(int32_t lngHwnd, int32_t lngMemLoc, int32_t& nType) override {
         com::Variant popup;
-        com::InvokeOrThrow(controller_.Get(), L"PopupInstance", DISPATCH_METHOD,
+        com::InvokeOrThrow(controller_.Get(), ControllerIds(), L"PopupInstance", DISPATCH_METHOD,
                            {com::LongValue(lngHwnd), com::LongValue(lngMemLoc), com::LongReference(&nType)},
                            popup.Get(), kSourceEngine);
         if (V_VT(popup.Get()) != VT_DISPATCH || V_DISPATCH(popup.Get()) == nullptr)
@@ -67,7 +117,7 @@ class ComEngineController final : public EngineController {
     }
     void Release(int32_t lngHwnd, int32_t lngObjectPtr, int32_t& nType) override {
         com::InvokeOrThrow(
-            controller_.Get(), L"Release", DISPATCH_METHOD,
+            controller_.Get(), ControllerIds(), L"Release", DISPATCH_METHOD,
             {com::LongValue(lngHwnd), com::LongValue(lngObjectPtr), com::LongReference(&nType)}, nullptr,
             kSourceEngine);
     }
@@ -78,11 +128,16 @@ class ComEngineController final : public EngineController {
 
 }  // namespace
 
+ComEngineLink::ComEngineLink() {
+    ++t_engineClass.links;
+}
+
+ComEngineLink::~ComEngineLink() {
+    if (--t_engineClass.links == 0) DropEngineClass();
+}
+
 std::unique_ptr<EngineController> ComEngineLink::Create() {
-    HRESULT hr = S_OK;
-    ComPtr<IDispatch> controller = com::CreateByProgId(kEngineProgId, CLSCTX_LOCAL_SERVER, &hr);
-    if (!controller) throw AutomationError(kCannotCreateObject, kSourceEngine, kCannotCreateObjectText);
-    return std::make_unique<ComEngineController>(std::move(controller));
+    return std::make_unique<ComEngineController>(NewController());
 }
 
 }  // namespace velmora::toolbar::shell

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "fakes/ToolbarFakes.h"
 
 namespace velmora::toolbar {
@@ -27,6 +30,42 @@ TEST_F(EngineDisplayTest, StartUpShowsTheEnginesStateWithOneControllerPerOperati
     EXPECT_EQ(fx.engine.liveControllers, 0);  // nothing kept between operations
     EXPECT_EQ(fx.engine.livePopups, 0);
     EXPECT_TRUE(fx.box.shown.empty());
+}
+
+// The toolbar window defers its start-up check until it is shown: the browser is attached by then, yet the
+// check's status text must reach it no more than at start-up, and the engine must still see the check's
+// calls before any other.
+TEST_F(EngineDisplayTest, ADeferredStartUpCheckRunsOnceQuietlyAndBeforeAnyOtherEngineCall) {
+    fx.engine.status = 1;
+    fx.toolbar.StartUpDeferringEngineCheck();
+    fx.AttachBrowser();
+    EXPECT_TRUE(fx.engine.calls.empty());
+    EXPECT_TRUE(fx.toolbar.Loaded());  // navigations are recorded meanwhile
+    fx.toolbar.RunEngineCheck();
+    fx.toolbar.RunEngineCheck();
+    EXPECT_EQ(fx.engine.Names(), (Names{"PopupInstance", "CurrentStatus"}));
+    EXPECT_TRUE(fx.state.m_killerRunning);
+    EXPECT_TRUE(fx.browser->statusTexts.empty());
+    fx.toolbar.MouseDown();  // a refresh afterwards speaks as always
+    EXPECT_EQ(fx.browser->statusTexts, Names{"Velmora Popup Killer started"});
+
+    const std::vector<std::pair<std::string, std::function<void(Toolbar&)>>> firsts{
+        {"shut-down", [](Toolbar& t) { t.ShutDown(); }},
+        {"button", [](Toolbar& t) { t.ButtonClick("pause"); }},
+        {"drop-down", [](Toolbar& t) { t.ButtonDropDown("config"); }},
+        {"menu", [](Toolbar& t) { t.ButtonMenuClick("popup", "config", 2); }},
+        {"mouse", [](Toolbar& t) { t.MouseDown(); }},
+    };
+    for (const auto& [name, first] : firsts) {
+        fakes::ToolbarFixture f;
+        f.engine.status = 2;
+        f.toolbar.StartUpDeferringEngineCheck();
+        first(f.toolbar);
+        const Names calls = f.engine.Names();
+        ASSERT_GE(calls.size(), 3u) << name;
+        EXPECT_EQ(Names(calls.begin(), calls.begin() + 2), (Names{"PopupInstance", "CurrentStatus"})) << name;
+        EXPECT_FALSE(f.toolbar.EngineCheckPending()) << name;
+    }
 }
 
 TEST_F(EngineDisplayTest, StatesShowTheirDisplay) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "Automation.h"
 #include "BrowserHost.h"
 #include "EngineClient.h"
 #include "Programs.h"
@@ -411,6 +412,29 @@ TEST_F(BrowserTest, AWindowOpenedWithoutTheEventIsStillClosedByTheWatcher) {
     ASSERT_TRUE(WaitFor([&] { return !killed.seen.empty(); }, 2000));
     EXPECT_EQ(killed.seen[0].hwnd, static_cast<LONG>(reinterpret_cast<intptr_t>(popup)));
     engine.Release();
+}
+
+// The toolbar keeps the engine's class object between operations. When that engine has ended meanwhile
+// (here another client gives back a toolbar's place, which ends it), the next operation must start a new
+// one, as creating by ProgID does, and show that engine's state.
+TEST_F(BrowserTest, AnEngineThatEndedIsStartedAgainByTheNextOperation) {
+    browser::BrowserWindow* window = Open(L"index.htm");
+    ASSERT_NE(window, nullptr);
+    const BandControls controls = ControlsOf(*window);
+    ASSERT_TRUE(OpenMenu(controls, kIdConfig, {VK_DOWN, VK_DOWN, VK_RETURN}).opened);  // "Hide Popups"
+    ASSERT_TRUE(PauseEnabled(controls));
+    {
+        winetest::EngineClient ender;
+        ASSERT_HRESULT_SUCCEEDED(ender.CreateController());
+        ender.Release(winetest::HandleArg(window->Frame()), winetest::kToolbarClient);
+    }
+    ASSERT_TRUE(WaitFor([] { return winetest::ProcessIdsNamed(winetest::kEngineExe).empty(); }, 10000));
+    SetStore(kSettings, "chkStopPop", "False");  // the next engine starts stopped
+
+    OpenMenu(controls, kIdConfig, {});  // opening the menu refreshes the display from the engine
+    EXPECT_FALSE(winetest::ProcessIdsNamed(winetest::kEngineExe).empty());
+    EXPECT_FALSE(PauseEnabled(controls));
+    EXPECT_EQ(Tooltip(controls, kIdPause), L"Popup Killer Stopped");
 }
 
 TEST_F(BrowserTest, WithoutTheEngineOneErrorBoxAndTheToolbarStillWorks) {

@@ -15,13 +15,48 @@ Microsoft::WRL::ComPtr<IDispatch> CreateByProgId(const wchar_t* progId, DWORD co
     return SUCCEEDED(status) ? object : nullptr;
 }
 
+namespace {
+
+HRESULT LookUp(IDispatch* object, const wchar_t* name, DISPID* id) {
+    auto* names = const_cast<LPOLESTR>(name);
+    return object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, id);
+}
+
+}  // namespace
+
+HRESULT MemberIds::Find(IDispatch* object, const wchar_t* name, DISPID* id) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = ids_.find(std::wstring_view(name)); found != ids_.end()) {
+            *id = found->second;
+            return S_OK;
+        }
+    }
+    if (object == nullptr) return E_POINTER;
+    const HRESULT hr = LookUp(object, name, id);
+    if (FAILED(hr)) return hr;
+    std::lock_guard lock(mutex_);
+    ids_.emplace(name, *id);
+    return S_OK;
+}
+
+void MemberIds::Forget(const wchar_t* name) {
+    std::lock_guard lock(mutex_);
+    if (auto found = ids_.find(std::wstring_view(name)); found != ids_.end()) ids_.erase(found);
+}
+
 HRESULT InvokeByName(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT> arguments,
                      VARIANT* result, EXCEPINFO* excepInfo) {
     if (object == nullptr) return E_POINTER;
     DISPID id = DISPID_UNKNOWN;
-    auto* names = const_cast<LPOLESTR>(name);
-    HRESULT hr = object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
+    const HRESULT hr = LookUp(object, name, &id);
     if (FAILED(hr)) return hr;
+    return InvokeById(object, id, flags, std::move(arguments), result, excepInfo);
+}
+
+HRESULT InvokeById(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> arguments, VARIANT* result,
+                   EXCEPINFO* excepInfo) {
+    if (object == nullptr) return E_POINTER;
     std::reverse(arguments.begin(), arguments.end());
     DISPID putId = DISPID_PROPERTYPUT;
     const bool isPut = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
@@ -35,6 +70,20 @@ void InvokeOrThrow(IDispatch* object, const wchar_t* name, WORD flags, std::vect
                    VARIANT* result, std::string_view errorSource) {
     ExcepInfo info;
     const HRESULT hr = InvokeByName(object, name, flags, std::move(arguments), result, info.Get());
+    if (FAILED(hr)) throw ToAutomationError(hr, *info, errorSource);
+}
+
+void InvokeOrThrow(IDispatch* object, MemberIds& ids, const wchar_t* name, WORD flags,
+                   std::vector<VARIANT> arguments, VARIANT* result, std::string_view errorSource) {
+    ExcepInfo info;
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = ids.Find(object, name, &id);
+    if (SUCCEEDED(hr)) hr = InvokeById(object, id, flags, arguments, result, info.Get());
+    if (hr == DISP_E_MEMBERNOTFOUND) {
+        ids.Forget(name);
+        hr = ids.Find(object, name, &id);
+        if (SUCCEEDED(hr)) hr = InvokeById(object, id, flags, std::move(arguments), result, info.Get());
+    }
     if (FAILED(hr)) throw ToAutomationError(hr, *info, errorSource);
 }
 

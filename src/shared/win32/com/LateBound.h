@@ -6,6 +6,9 @@
 
 #include <wrl/client.h>
 
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +27,28 @@ HRESULT InvokeByName(IDispatch* object, const wchar_t* name, WORD flags, std::ve
 // gave none).
 void InvokeOrThrow(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT> arguments,
                    VARIANT* result, std::string_view errorSource);
+
+// Member ids of one kind of object, looked up by name the first time and kept: a type library's ids do
+// not change, so a client that calls the same members many times asks for each id once. Safe to share
+// between threads (the lookup itself runs outside the lock: it may be a call to another process).
+class MemberIds {
+  public:
+    HRESULT Find(IDispatch* object, const wchar_t* name, DISPID* id);
+    void Forget(const wchar_t* name);
+
+  private:
+    std::mutex mutex_;
+    std::map<std::wstring, DISPID, std::less<>> ids_;
+};
+
+// Invokes a member by its id; otherwise as InvokeByName.
+HRESULT InvokeById(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> arguments, VARIANT* result,
+                   EXCEPINFO* excepInfo);
+
+// InvokeOrThrow with the member's id taken from ids. An object that no longer knows the kept id (another
+// build of its server) gets one fresh lookup.
+void InvokeOrThrow(IDispatch* object, MemberIds& ids, const wchar_t* name, WORD flags,
+                   std::vector<VARIANT> arguments, VARIANT* result, std::string_view errorSource);
 
 // Argument builders; none of them owns anything.
 VARIANT LongValue(int32_t value);

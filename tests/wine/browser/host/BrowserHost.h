@@ -76,6 +76,9 @@ class BrowserWindow {
     // The last focus change the band reported through IInputObjectSite::OnFocusChangeIS.
     virtual bool BandHasFocus() const = 0;
     virtual BandTimings BandLoadTimings() const = 0;
+    // How long the last top-level DocumentComplete took to deliver, the band's handling (its banner scan)
+    // included, in milliseconds (for benchmarks).
+    virtual double DocumentCompleteMs() const = 0;
     // The browser's automation object, as the band gets it from the site.
     virtual ComPtr<IWebBrowser2> Browser() const = 0;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <mutex>
+#include <optional>
 
 #include "BrowserRegistry.h"
 #include "BrowserTexts.h"
@@ -112,12 +113,12 @@ bool IsBlock(const std::wstring& tag) {
         tag, {L"P", L"H1", L"H2", L"H3", L"DIV", L"TABLE", L"IFRAME", L"BR", L"HR", L"UL", L"LI", L"FORM"});
 }
 
-// A size attribute in pixels: a number, or a percentage of the room there is; fallback when neither.
-int PixelsOf(const std::wstring* text, int room, int fallback) {
-    if (text == nullptr || text->empty()) return fallback;
+// A size attribute in pixels: a number, or a percentage of the room there is; none when it is neither.
+std::optional<int> PixelsGiven(const std::wstring* text, int room) {
+    if (text == nullptr || text->empty()) return std::nullopt;
     wchar_t* end = nullptr;
     const long value = std::wcstol(text->c_str(), &end, 10);
-    if (end == text->c_str()) return fallback;
+    if (end == text->c_str()) return std::nullopt;
     if (*end == L'%') return static_cast<int>(room * value / 100);
     return static_cast<int>(std::clamp(value, 0L, 4000L));
 }
@@ -132,9 +133,19 @@ int EnclosingBox(const Page& page, size_t index) {
     return -1;
 }
 
+// The texts that tables and inline frames show of the elements inside them, by the box's index: one pass
+// over the page, so that laying out a long page stays linear in its length.
+std::vector<std::wstring> InnerTexts(const Page& page, const std::vector<int>& enclosing) {
+    std::vector<std::wstring> inner(page.elements.size());
+    for (size_t i = 0; i < page.elements.size(); ++i) {
+        if (enclosing[i] >= 0 && !page.elements[i]->text.empty())
+            inner[static_cast<size_t>(enclosing[i])] += L"   " + page.elements[i]->text;
+    }
+    return inner;
+}
+
 // What a box shows: its tag and size, its source and its text (a table's cells included).
-std::wstring ElementLabel(const Page& page, size_t index) {
-    const PageElement& element = *page.elements[index];
+std::wstring ElementLabel(const PageElement& element, const std::wstring& inner) {
     std::wstring label = element.tag;
     const std::wstring* width = element.Attribute(L"width");
     const std::wstring* height = element.Attribute(L"height");
@@ -143,11 +154,7 @@ std::wstring ElementLabel(const Page& page, size_t index) {
         if (const std::wstring* value = element.Attribute(name)) label += L"   " + *value;
     }
     if (!element.text.empty()) label += L"   " + element.text;
-    for (size_t i = index + 1; i < page.elements.size(); ++i) {
-        if (EnclosingBox(page, i) != static_cast<int>(index)) continue;
-        if (!page.elements[i]->text.empty()) label += L"   " + page.elements[i]->text;
-    }
-    return label;
+    return label + inner;
 }
 
 }  // namespace
@@ -421,7 +428,13 @@ void BrowserWindowImpl::LoadPending() {
         }
     }
     if (closing_) return;
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     browser_->FireDocumentComplete(top, url);
+    QueryPerformanceCounter(&end);
+    documentCompleteMs_ =
+        static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
     ++completed_;
     ++settled_;
     if (closing_) return;
@@ -541,7 +554,7 @@ std::vector<ElementView> BrowserWindowImpl::Elements() {
     ReleaseDC(page_, screen);
     if (dc && bitmap) {
         const HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
-        Render(dc.Get(), area, &views);
+        Render(dc.Get(), area, nullptr, &views);
         SelectObject(dc.Get(), old);
     }
     InvalidateRect(page_, nullptr, TRUE);
@@ -550,8 +563,8 @@ std::vector<ElementView> BrowserWindowImpl::Elements() {
 
 // Lays the page out in reading order and draws it: boxes for images, tables and frames, text for the
 // rest; elements whose style hides them keep their room and are not drawn.
-void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView>* views) {
-    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+void BrowserWindowImpl::Render(HDC dc, const RECT& area, const RECT* clip, std::vector<ElementView>* views) {
+    FillRect(dc, clip != nullptr ? clip : &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     boxes_.clear();
     if (!pageData_) return;
     const HFONT normal = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -571,45 +584,44 @@ void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView
         }
     };
     const Page& page = *pageData_;
+    std::vector<int> enclosing(page.elements.size());
+    for (size_t index = 0; index < page.elements.size(); ++index)
+        enclosing[index] = EnclosingBox(page, index);
+    const std::vector<std::wstring> inner = InnerTexts(page, enclosing);
+    boxes_.reserve(page.elements.size());
+    std::vector<bool> drawn(page.elements.size(), false);
     for (size_t index = 0; index < page.elements.size(); ++index) {
-        const auto& element = page.elements[index];
-        ElementView view;
-        view.tagName = element->tag;
-        const SizeKind kind = SizeKindOf(element->tag);
-        if (kind != SizeKind::None) {
-            const std::wstring* w = element->Attribute(L"width");
-            const std::wstring* h = element->Attribute(L"height");
-            view.width = w ? *w : (kind == SizeKind::Number ? L"0" : L"");
-            view.height = h ? *h : (kind == SizeKind::Number ? L"0" : L"");
-        }
-        view.visibility = element->visibility;
-        const std::wstring* src = element->Attribute(L"src");
-        const std::wstring* href = element->Attribute(L"href");
-        view.text = src ? *src : href ? *href : element->text;
+        // A paint lays out no further than the part it paints: what lies below is neither drawn nor
+        // clicked.
+        if (views == nullptr && clip != nullptr && y > clip->bottom) break;
+        const PageElement& element = *page.elements[index];
+        const SizeKind kind = SizeKindOf(element.tag);
         RECT box{};
-        const int enclosing = EnclosingBox(page, index);
-        if (enclosing >= 0) {
+        if (enclosing[index] >= 0) {
             // Drawn inside its table or frame.
-            const size_t outer = static_cast<size_t>(enclosing);
-            if (outer < boxes_.size()) box = boxes_[outer];
-            if (views && outer < views->size())
-                view.drawn = (*views)[outer].drawn && element->visibility != L"hidden";
-        } else if (!IsStructure(element->tag)) {
-            const bool block = IsBlock(element->tag);
+            const size_t outer = static_cast<size_t>(enclosing[index]);
+            box = boxes_[outer];
+            drawn[index] = drawn[outer] && element.visibility != L"hidden";
+        } else if (!IsStructure(element.tag)) {
+            const bool block = IsBlock(element.tag);
             if (block) newLine();
             SIZE size{};
-            HGDIOBJ font = element->tag == L"H1" || element->tag == L"H2" ? heading.Get()
-                           : element->tag == L"A"                         ? link.Get()
-                                                                          : normal;
+            HGDIOBJ font = element.tag == L"H1" || element.tag == L"H2" ? heading.Get()
+                           : element.tag == L"A"                        ? link.Get()
+                                                                        : normal;
             SelectObject(dc, font);
             if (kind != SizeKind::None) {
-                const std::wstring label = ElementLabel(page, index);
-                GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
-                size.cx = PixelsOf(element->Attribute(L"width"), room, std::min<int>(size.cx + 12, room));
-                size.cy = PixelsOf(element->Attribute(L"height"), 400, size.cy + 8);
-            } else if (!element->text.empty()) {
-                GetTextExtentPoint32W(dc, element->text.c_str(), static_cast<int>(element->text.size()),
-                                      &size);
+                // Measured only for a size the element does not give itself.
+                std::optional<int> width = PixelsGiven(element.Attribute(L"width"), room);
+                std::optional<int> height = PixelsGiven(element.Attribute(L"height"), 400);
+                if (!width || !height) {
+                    const std::wstring label = ElementLabel(element, inner[index]);
+                    GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &size);
+                }
+                size.cx = width.value_or(std::min<int>(size.cx + 12, room));
+                size.cy = height.value_or(size.cy + 8);
+            } else if (!element.text.empty()) {
+                GetTextExtentPoint32W(dc, element.text.c_str(), static_cast<int>(element.text.size()), &size);
                 size.cx = std::min<LONG>(size.cx, room);
             }
             if (x > kMargin && x + size.cx > kMargin + room) newLine();
@@ -617,33 +629,49 @@ void BrowserWindowImpl::Render(HDC dc, const RECT& area, std::vector<ElementView
             x += size.cx + (size.cx > 0 ? 6 : 0);
             lineHeight = std::max<int>(lineHeight, size.cy);
             if (block) newLine();
-            const bool hidden = element->visibility == L"hidden";
-            if (!hidden && box.right > box.left && box.bottom > box.top) {
+            const bool hidden = element.visibility == L"hidden";
+            drawn[index] = !hidden && box.right > box.left && box.bottom > box.top;
+            // Only what lies in the part being painted is drawn, as a browser paints its page.
+            RECT visible{};
+            if (drawn[index] && (clip == nullptr || IntersectRect(&visible, &box, clip))) {
                 if (kind != SizeKind::None) {
-                    const bool frame = element->tag == L"IFRAME";
-                    const COLORREF fill = element->tag == L"IMG" ? RGB(255, 236, 200)
-                                          : frame                ? RGB(220, 236, 255)
-                                                                 : RGB(232, 244, 224);
+                    const bool frame = element.tag == L"IFRAME";
+                    const COLORREF fill = element.tag == L"IMG" ? RGB(255, 236, 200)
+                                          : frame               ? RGB(220, 236, 255)
+                                                                : RGB(232, 244, 224);
                     UniqueGdiObject brush(CreateSolidBrush(fill));
                     FillRect(dc, &box, static_cast<HBRUSH>(brush.Get()));
                     FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-                    RECT inner = box;
-                    InflateRect(&inner, -4, -2);
-                    const std::wstring label = ElementLabel(page, index);
+                    RECT innerBox = box;
+                    InflateRect(&innerBox, -4, -2);
+                    const std::wstring label = ElementLabel(element, inner[index]);
                     SetTextColor(dc, RGB(64, 64, 64));
-                    DrawTextW(dc, label.c_str(), -1, &inner,
+                    DrawTextW(dc, label.c_str(), -1, &innerBox,
                               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
                 } else {
-                    SetTextColor(dc, element->tag == L"A" ? RGB(0, 0, 204) : RGB(0, 0, 0));
-                    DrawTextW(dc, element->text.c_str(), -1, &box,
+                    SetTextColor(dc, element.tag == L"A" ? RGB(0, 0, 204) : RGB(0, 0, 0));
+                    DrawTextW(dc, element.text.c_str(), -1, &box,
                               DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
                 }
-                view.drawn = true;
             }
         }
-        view.box = box;
         boxes_.push_back(box);
-        if (views) views->push_back(std::move(view));
+        if (views == nullptr) continue;
+        ElementView view;
+        view.tagName = element.tag;
+        if (kind != SizeKind::None) {
+            const std::wstring* w = element.Attribute(L"width");
+            const std::wstring* h = element.Attribute(L"height");
+            view.width = w ? *w : (kind == SizeKind::Number ? L"0" : L"");
+            view.height = h ? *h : (kind == SizeKind::Number ? L"0" : L"");
+        }
+        view.visibility = element.visibility;
+        const std::wstring* src = element.Attribute(L"src");
+        const std::wstring* href = element.Attribute(L"href");
+        view.text = src ? *src : href ? *href : element.text;
+        view.box = box;
+        view.drawn = drawn[index];
+        views->push_back(std::move(view));
     }
     SelectObject(dc, oldFont);
 }
@@ -743,7 +771,7 @@ LRESULT CALLBACK BrowserWindowImpl::PageProcedure(HWND window, UINT message, WPA
             const HDC dc = BeginPaint(window, &paint);
             RECT area{};
             GetClientRect(window, &area);
-            if (self) self->Render(dc, area, nullptr);
+            if (self) self->Render(dc, area, &paint.rcPaint, nullptr);
             EndPaint(window, &paint);
             return 0;
         }

@@ -32,6 +32,7 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     HWND BandWindow() const override { return bandWindow_; }
     bool BandHasFocus() const override { return bandFocus_; }
     BandTimings BandLoadTimings() const override { return timings_; }
+    double DocumentCompleteMs() const override { return documentCompleteMs_; }
     ComPtr<IWebBrowser2> Browser() const override;
     void Navigate(const std::wstring& url) override { StartNavigation(url); }
     bool NavigateAndWait(const std::wstring& url, DWORD timeoutMs) override;
@@ -71,7 +72,9 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     void Layout();
     void LoadPending();
     void OpenPopup(const PopupRequest& popup);
-    void Render(HDC dc, const RECT& area, std::vector<ElementView>* views);
+    // Lays the page out and draws what lies in clip (everything when null); views, when given, gets every
+    // element as laid out.
+    void Render(HDC dc, const RECT& area, const RECT* clip, std::vector<ElementView>* views);
     void Click(POINT point);
     std::wstring ReadPageSource(const std::wstring& url, bool& found) const;
 
@@ -111,8 +114,9 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     ComPtr<IUnknown> band_;
     ComPtr<IInputObject> inputObject_;
     HRESULT bandResult_ = S_FALSE;
-    std::wstring bandNote_;
-    BandTimings timings_;  // why there is no band, for the status bar
+    std::wstring bandNote_;  // why there is no band, for the status bar
+    BandTimings timings_;
+    double documentCompleteMs_ = 0;
     HWND bandWindow_ = nullptr;
     bool bandFocus_ = false;
     bool closing_ = false;
