@@ -82,17 +82,16 @@ class ComEnginePopup final : public EnginePopup {
     bool BlockNewWindow(const std::string& URL) override {
         com::Bstr url(URL);
         com::Variant answer;
-        com::InvokeOrThrow(popup_.Get(), L"BlockNewWindow", DISPATCH_METHOD, {com::TextValue(url.Get())},
-                           answer.Get(), kSourceEngine);
+        com::InvokeOrThrow(popup_.Get(), PopupIds(), L"BlockNewWindow", DISPATCH_METHOD,
+                           {com::TextValue(url.Get())}, answer.Get(), kSourceEngine);
         com::Variant flag;
         if (FAILED(VariantChangeType(flag.Get(), answer.Get(), 0, VT_BOOL))) throw AutomationError(13, "");
         return V_BOOL(flag.Get()) != VARIANT_FALSE;
     }
-
     void RecordLastURL(const std::string& url) override {
         com::Bstr text(url);
-        com::InvokeOrThrow(popup_.Get(), L"RecordLastURL", DISPATCH_METHOD, {com::TextValue(text.Get())},
-                           nullptr, kSourceEngine);
+        com::InvokeOrThrow(popup_.Get(), PopupIds(), L"RecordLastURL", DISPATCH_METHOD,
+                           {com::TextValue(text.Get())}, nullptr, kSourceEngine);
     }
 
   private:
