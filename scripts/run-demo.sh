@@ -69,8 +69,21 @@ step build "building ${targets[*]} (-j2; about 3 minutes from scratch)" \
     cmake --build --preset windows -j2 --target "${targets[@]}"
 echo "   built: $(cd "$build/bin" && ls Ospry.exe Osprycon.exe Osprybar.dll KTKBDHK.DLL VelmoraConfigLoader.exe \
     DemoBrowser.exe VelmoraStory.exe 2>/dev/null | tr '\n' ' ')and installer/Velmora-Setup.exe"
+# The first Wine start in a build folder boots the template prefix that every prefix is copied from.
+prepare_wine() {
+    source scripts/lib/wine.sh
+    wine_new_prefix "$build" "$build/wine/run-demo-boot" || return 1
+    rm -rf "$build/wine/run-demo-boot" "$build/wine/run-demo-boot.home"
+}
 echo
-echo "-- the story under Wine (about a minute)"
+if [[ -e "$build/wine/template.ready" ]]; then
+    echo "-- Wine: the template prefix in build/windows/wine is ready"
+else
+    step wine "preparing Wine: booting the template prefix the throw-away one is copied from (a minute or two)" \
+        prepare_wine
+fi
+echo
+echo "-- the story under Wine (about a minute and a half)"
 bash scripts/demo.sh "$build" "$@"
 status=$?
 echo
