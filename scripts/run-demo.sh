@@ -31,7 +31,7 @@ step() {
     echo "-- $what"
     local begin=$SECONDS
     "$@" >"$log" 2>&1 &
-    local job=$! shown="" progress
+    local job=$! shown="" progress said=$SECONDS
     while kill -0 "$job" 2>/dev/null; do
         for _ in $(seq 15); do
             kill -0 "$job" 2>/dev/null || break
@@ -41,8 +41,9 @@ step() {
         progress="$(grep -o '^\[[0-9]*/[0-9]*\]' "$log" | tail -1)"
         if [[ -n "$progress" && "$progress" != "$shown" ]]; then
             echo "   $(elapsed $((SECONDS - begin))) $progress"
-        elif [[ -z "$progress" && $(((SECONDS - begin) % 60)) -lt 15 ]]; then
+        elif [[ -z "$progress" && $((SECONDS - said)) -ge 60 ]]; then
             echo "   $(elapsed $((SECONDS - begin))) still at work"
+            said=$SECONDS
         fi
         shown="$progress"
     done
