@@ -59,14 +59,14 @@ step() {
 }
 
 echo "Velmora: build what the story needs, then install it into a throw-away Wine prefix and use it."
-echo "   From scratch on two cores the builds take about 3 minutes; later runs only what changed."
+echo "   From scratch on two idle cores the build takes about a minute and a half; later runs build only what changed."
 echo "   The output of each step goes to $logs/."
 echo
 step install-deps "installing what is missing (scripts/install-deps.sh; nothing when all is there)" \
     scripts/install-deps.sh
 step configure "configuring the Windows build (cmake --preset windows, mingw-w64) in build/windows" \
     cmake --preset windows
-step build "building ${targets[*]} (-j2; about 3 minutes from scratch)" \
+step build "building ${targets[*]} (-j2; about a minute and a half from scratch)" \
     cmake --build --preset windows -j2 --target "${targets[@]}"
 echo "   built: $(cd "$build/bin" && ls Ospry.exe Osprycon.exe Osprybar.dll KTKBDHK.DLL VelmoraConfigLoader.exe \
     DemoBrowser.exe VelmoraStory.exe 2>/dev/null | tr '\n' ' ')and installer/Velmora-Setup.exe"
