@@ -3,13 +3,15 @@
 // bytes) the fuzzer chooses and which may fail one of its calls; then a typed search, a search from the
 // menu at any position, the banner switch, and a second toolbar that reads back what the first wrote.
 // Broken fallbacks abort: an index used outside its list, a list beyond its limit, a history that does
-// not read back.
+// not read back, a search address that does not give back the query.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "FuzzCheck.h"
 #include "fakes/ToolbarFakes.h"
@@ -54,13 +56,42 @@ void CheckLoaded(fakes::ToolbarFixture& fx) {
     FUZZ_CHECK(tip == "Search the Web" || std::find(menu.begin(), menu.end(), tip) != menu.end());
 }
 
+// A search's address: without an engine address the text typed itself; otherwise the engine's address and
+// the query, in which nothing that could change the address's meaning stands unescaped and whose escapes
+// give back the text typed.
+void CheckAddress(const std::string& address, const std::string& engineUrl, const std::string& query) {
+    if (engineUrl.empty()) {
+        FUZZ_CHECK(address == query);
+        return;
+    }
+    FUZZ_CHECK(address.compare(0, engineUrl.size(), engineUrl) == 0);
+    const std::string sent = address.substr(std::min(address.size(), engineUrl.size()));
+    std::string decoded;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const auto c = static_cast<unsigned char>(sent[i]);
+        FUZZ_CHECK(c > 0x20 && c != 0x7F &&
+                   std::string_view(" &+#?=;").find(sent[i]) == std::string_view::npos);
+        if (c != '%') {
+            decoded.push_back(sent[i]);
+            continue;
+        }
+        FUZZ_CHECK(i + 2 < sent.size());
+        const std::string hex = sent.substr(i + 1, 2);
+        FUZZ_CHECK(std::isxdigit(static_cast<unsigned char>(hex[0])) &&
+                   std::isxdigit(static_cast<unsigned char>(hex[1])));
+        decoded.push_back(static_cast<char>(std::strtol(hex.c_str(), nullptr, 16)));
+        i += 2;
+    }
+    FUZZ_CHECK(decoded == query);
+}
+
 // After a search: where the browser went and what the history became.
 void CheckSearch(fakes::ToolbarFixture& fx, int16_t position, const std::string& query,
                  size_t navigationsBefore) {
     const auto& urls = fx.toolbar.Search().SearchUrls();
     const bool inRange = position >= 1 && position <= static_cast<int32_t>(urls.size());
     FUZZ_CHECK(fx.browser->navigations.size() == navigationsBefore + (inRange ? 1 : 0));
-    if (inRange) FUZZ_CHECK(fx.browser->navigations.back() == urls[position - 1] + query);
+    if (inRange) CheckAddress(fx.browser->navigations.back(), urls[position - 1], query);
     FUZZ_CHECK(fx.state.m_searchIndex == position);
     const auto& history = fx.view.history;
     FUZZ_CHECK(history.size() <= 10);

@@ -39,14 +39,16 @@ wine_run 120 "$work/story.txt" 'C:\browser\VelmoraStory.exe'
 status=$?
 cat "$work/story.txt"
 [[ $status -eq 124 ]] && echo "demo: the story timed out" >&2
+[[ $status -ne 0 ]] && echo "demo: the story failed (exit $status); its output, Wine's messages with it: $work/story.txt" >&2
 
 echo
 echo "-- the engine's log, $folder\\ClosedWndLog.log"
 sed 's/^/    /' "$WINEPREFIX/drive_c/Program Files/Velmora/ClosedWndLog.log"
 
 echo
-echo "-- the toolbar on a page with banners: what it hid, and a search typed into its box"
-wine_run 40 "$work/banners.txt" 'C:\browser\DemoBrowser.exe' banners.htm --report-hidden --search 'a b&c' \
+echo "-- the toolbar on a page with banners: what it hid, and a search typed into its box (the query goes"
+echo "   percent-encoded where it would change the engine's address; the search box keeps it as typed)"
+wine_run 40 "$work/banners.txt" 'C:\browser\DemoBrowser.exe' banners.htm --report-hidden --search 'C++ & 50% #1' \
     --quit-after 3 --log 'C:\browser\banners-log.txt'
 sed 's/^/    /' "$WINEPREFIX/drive_c/browser/banners-log.txt" 2>/dev/null
 wine_settle 60

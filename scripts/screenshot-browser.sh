@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes a picture of the demonstration browser under Wine's X11 driver on a virtual display (Xvfb) and
-# writes it to docs/browser.png. With Osprybar.dll built, the browser shows the Velmora toolbar, with the
-# engine registered beside it (the toolbar starts it; manual start-up, so no configuration manager);
-# otherwise it runs without a band.
+# writes it to docs/browser.png. With Osprybar.dll built, the browser shows the Velmora toolbar with the
+# first-run defaults in place (written by the configuration manager, which then leaves) and the engine
+# registered beside it (the toolbar starts it; manual start-up, so no configuration manager); otherwise it
+# runs without a band.
 # Usage: scripts/screenshot-browser.sh <windows-build-dir> [page] [display-number]
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,16 +38,29 @@ timeout 30 "$WINESERVER" -w || "$WINESERVER" -k
 files=("$browser")
 band=(--no-band)
 if [[ -f "$bin/Osprybar.dll" && -f "$bin/Ospry.exe" ]]; then
-    files+=("$bin/Osprybar.dll" "$bin/Ospry.exe" "$bin/KTKBDHK.DLL")
+    for name in Osprycon.exe VelmoraConfigLoader.exe ConfigShots.exe; do
+        [[ -f "$bin/$name" ]] || { echo "screenshot: $bin/$name not built (the first-run defaults need it)" >&2; exit 2; }
+    done
+    files+=("$bin/Osprybar.dll" "$bin/Ospry.exe" "$bin/KTKBDHK.DLL" "$bin/Osprycon.exe"
+        "$bin/VelmoraConfigLoader.exe" "$bin/ConfigShots.exe")
     band=()
 fi
 wine_install velmora-demo "${files[@]}"
 cp -r "$bin/pages" "$WINEPREFIX/drive_c/velmora-demo/"
 if [[ ${#band[@]} -eq 0 ]]; then
-    # A toolbar without its engine would stop the browser with the error box of a missing server.
-    wine_cmd 30 reg add 'HKCU\Software\Velmora\Settings' /v Startup /d Manual /f
+    # The settings a user has from the first start on: the configuration manager writes its first-run
+    # defaults (among them the banner sizes in use) when the loader brings it up, and leaves again.
     { wine_register screenshot "$work/register.txt" 'C:\velmora-demo\Ospry.exe' &&
-        wine_cmd 60 regsvr32 /s 'C:\velmora-demo\Osprybar.dll'; } || band=(--no-band)
+        wine_register screenshot "$work/register-config.txt" 'C:\velmora-demo\Osprycon.exe' &&
+        wine_cmd 60 'C:\velmora-demo\VelmoraConfigLoader.exe' &&
+        wine_cmd 60 'C:\velmora-demo\ConfigShots.exe' quit &&
+        wine_settle 60 &&
+        wine_cmd 30 reg query 'HKCU\Software\Velmora\Banners'; } ||
+        { echo "screenshot: the configuration manager wrote no first-run defaults" >&2; exit 2; }
+    # Manual start-up, so that no configuration manager comes up beside the browser; a toolbar without
+    # its engine would stop the browser with the error box of a missing server.
+    wine_cmd 30 reg add 'HKCU\Software\Velmora\Settings' /v Startup /d Manual /f
+    wine_cmd 60 regsvr32 /s 'C:\velmora-demo\Osprybar.dll' || band=(--no-band)
 fi
 
 timeout 60 "$WINE64" 'C:\velmora-demo\DemoBrowser.exe' "$page" "${band[@]}" --quit-after 12 \

@@ -17,7 +17,38 @@ const std::string kLowIntegritySearch(schema::kLowIntegritySearchKey);
 
 const ListLayout kHistoryList{kSearch, std::string(schema::kLastSearch), 0, {""}, 0};
 
+// Characters an address may hold in its query without changing its meaning: RFC 3986's unreserved ones
+// and the marks that are only data in a query. '&', '+', '=', ';' and '?' are left out, since a search
+// engine reads them as separators or as a blank.
+bool KeptInQuery(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if (c >= 0x80) return true;  // the browser encodes these as it does in an address typed by hand
+    return std::string_view("-._~!$'()*,/:@").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 }  // namespace
+
+std::string EncodeSearchQuery(std::string_view query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(query.size());
+    for (const char ch : query) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (KeptInQuery(c)) {
+            encoded.push_back(ch);
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(kHex[c >> 4]);
+            encoded.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return encoded;
+}
+
+std::string SearchAddress(std::string_view engineUrl, std::string_view query) {
+    if (engineUrl.empty()) return std::string(query);
+    return std::string(engineUrl) + EncodeSearchQuery(query);
+}
 
 std::string SearchBox::StateKey(bool writing) {
     if (!state_.m_storeRefused) return kSearch;
@@ -109,7 +140,7 @@ void SearchBox::DoSearch(int16_t& iSrchIndex) {
     try {
         query = view_.SearchText();
         if (iSrchIndex >= 1 && iSrchIndex <= static_cast<int32_t>(m_searchUrls.size())) {
-            navigate_(m_searchUrls[iSrchIndex - 1] + query);  // the query goes as typed
+            navigate_(SearchAddress(m_searchUrls[iSrchIndex - 1], query));
         }
     } catch (...) {
     }

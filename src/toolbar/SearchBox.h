@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolbar/ModuleState.h"
@@ -12,6 +13,14 @@
 namespace velmora::toolbar {
 
 inline constexpr int32_t kHistorySize = 10;
+
+// The query as it goes into an engine's address: what would change the meaning of the address (blank,
+// '%', '&', '+', '#', '?', '=', ';', control characters and the characters an address may not hold) is
+// percent-encoded; letters, digits, the other marks and characters beyond ASCII stay as typed.
+std::string EncodeSearchQuery(std::string_view query);
+// Where a search goes: the engine's address followed by the encoded query; without an address (no engine
+// in use) the text typed is itself the address and goes as typed.
+std::string SearchAddress(std::string_view engineUrl, std::string_view query);
 
 class SearchBox {
   public:

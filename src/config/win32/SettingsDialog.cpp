@@ -38,7 +38,93 @@ void AddColumns(HWND list, const auto& captions) {
     }
 }
 
+bool IsEditControl(HWND window) {
+    char name[16] = {};
+    return GetClassNameA(window, name, sizeof name) > 0 && lstrcmpiA(name, "Edit") == 0;
+}
+
+// The tab's page in the dialog's client coordinates.
+RECT PageRect(HWND dialog, HWND tab) {
+    RECT page{};
+    GetClientRect(tab, &page);
+    TabCtrl_AdjustRect(tab, FALSE, &page);
+    MapWindowPoints(tab, dialog, reinterpret_cast<POINT*>(&page), 2);
+    return page;
+}
+
+LONG Wrap(LONG value, LONG size) {
+    return size > 0 ? ((value % size) + size) % size : 0;
+}
+
 }  // namespace
+
+HBRUSH SettingsDialog::PageBrush() {
+    HWND tab = GetDlgItem(hwnd_.Get(), IDC_TAB);
+    RECT client{};
+    if (tab == nullptr || !GetClientRect(tab, &client) || client.right <= 0 || client.bottom <= 0)
+        return nullptr;
+    if (pageBrush_ && pageSize_.cx == client.right && pageSize_.cy == client.bottom)
+        return static_cast<HBRUSH>(pageBrush_.Get());
+    pageBrush_.Reset();
+    pageBitmap_.Reset();
+    // The tab may ask the dialog to erase beneath it while it draws into the pattern.
+    if (makingPageBrush_) return nullptr;
+    makingPageBrush_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{makingPageBrush_};
+    HDC tabDc = GetDC(tab);
+    if (tabDc == nullptr) return nullptr;
+    velmora::win32::UniqueMemoryDc memory(CreateCompatibleDC(tabDc));
+    velmora::win32::UniqueGdiObject bitmap(CreateCompatibleBitmap(tabDc, client.right, client.bottom));
+    ReleaseDC(tab, tabDc);
+    if (!memory || !bitmap) return nullptr;
+    HGDIOBJ old = SelectObject(memory.Get(), bitmap.Get());
+    // Beneath the tab lies the dialog's face; the tab draws its page over it, themed or not.
+    FillRect(memory.Get(), &client, GetSysColorBrush(COLOR_3DFACE));
+    SendMessageA(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT | PRF_ERASEBKGND);
+    SelectObject(memory.Get(), old);
+    pageBrush_.Reset(CreatePatternBrush(static_cast<HBITMAP>(bitmap.Get())));
+    if (!pageBrush_) return nullptr;
+    pageBitmap_ = std::move(bitmap);
+    pageSize_ = {client.right, client.bottom};
+    return static_cast<HBRUSH>(pageBrush_.Get());
+}
+
+bool SettingsDialog::AlignPageBrush(HWND window, HDC dc) {
+    HWND tab = GetDlgItem(hwnd_.Get(), IDC_TAB);
+    if (tab == nullptr || window == nullptr) return false;
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    MapWindowPoints(nullptr, hwnd_.Get(), reinterpret_cast<POINT*>(&bounds), 2);
+    const RECT page = PageRect(hwnd_.Get(), tab);
+    RECT inside{};
+    if (!IntersectRect(&inside, &bounds, &page)) return false;  // OK, Apply and Cancel lie beside the tab
+    if (PageBrush() == nullptr) return false;
+    // The pattern starts at the tab's client origin, in the device units of whatever DC paints (a
+    // control's own, a buffer of a themed control, or the dialog's).
+    POINT origin{0, 0};
+    MapWindowPoints(tab, window, &origin, 1);
+    LPtoDP(dc, &origin, 1);
+    SetBrushOrgEx(dc, Wrap(origin.x, pageSize_.cx), Wrap(origin.y, pageSize_.cy), nullptr);
+    return true;
+}
+
+bool SettingsDialog::OnEraseBackground(HDC dc) {
+    HWND tab = GetDlgItem(hwnd_.Get(), IDC_TAB);
+    if (tab == nullptr || PageBrush() == nullptr) return false;
+    RECT client{};
+    GetClientRect(hwnd_.Get(), &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+    const RECT page = PageRect(hwnd_.Get(), tab);
+    POINT origin{0, 0};
+    MapWindowPoints(tab, hwnd_.Get(), &origin, 1);
+    LPtoDP(dc, &origin, 1);
+    SetBrushOrgEx(dc, Wrap(origin.x, pageSize_.cx), Wrap(origin.y, pageSize_.cy), nullptr);
+    FillRect(dc, &page, static_cast<HBRUSH>(pageBrush_.Get()));
+    return true;
+}
 
 std::unique_ptr<SettingsDialog> SettingsDialog::Create(HINSTANCE instance) {
     std::unique_ptr<SettingsDialog> dialog(new SettingsDialog(instance));
@@ -231,15 +317,32 @@ INT_PTR SettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENDSESSION:
             if (wParam) Close();
             return TRUE;
-        case WM_CTLCOLORSTATIC: {
-            // Labels and boxes lie on the tab's page, which is drawn in the window colour.
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            // Labels, boxes and buttons on a tab's page take the page's own background, which the tab
+            // draws beneath them (they are the dialog's children, not a page's).
             auto dc = reinterpret_cast<HDC>(wParam);
-            SetBkMode(dc, TRANSPARENT);
-            if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd_.Get(), IDC_LBLNAVSITE)) {
-                SetTextColor(dc, RGB(0, 0, 204));
+            auto control = reinterpret_cast<HWND>(lParam);
+            if (message == WM_CTLCOLORSTATIC && IsEditControl(control)) {
+                // A read-only field keeps the field colour.
+                SetBkMode(dc, TRANSPARENT);
+                return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
             }
-            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
+            if (!AlignPageBrush(control, dc)) return FALSE;
+            SetBkMode(dc, TRANSPARENT);
+            if (control == GetDlgItem(hwnd_.Get(), IDC_LBLNAVSITE)) SetTextColor(dc, RGB(0, 0, 204));
+            return reinterpret_cast<INT_PTR>(pageBrush_.Get());
         }
+        case WM_ERASEBKGND:
+            // Themed controls draw what lies beneath them by asking the dialog to erase their part.
+            if (!OnEraseBackground(reinterpret_cast<HDC>(wParam))) return FALSE;
+            SetWindowLongPtrA(hwnd_.Get(), DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_THEMECHANGED:
+        case WM_SYSCOLORCHANGE:
+            pageBrush_.Reset();
+            pageBitmap_.Reset();
+            return FALSE;
         default:
             return FALSE;
     }

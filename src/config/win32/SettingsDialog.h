@@ -43,6 +43,13 @@ class SettingsDialog : public SettingsView {
     void OnNotify(const NMHDR& header);
     void ShowPage(int index);
     void Close();
+    // The tab's page as the tab itself draws it (classic face colour or the theme's texture), as a brush
+    // whose pattern starts at the tab's client origin; NULL when it cannot be made.
+    HBRUSH PageBrush();
+    // Aligns the page brush in dc so that it continues the tab's drawing; true when window lies on the
+    // tab's page.
+    bool AlignPageBrush(HWND window, HDC dc);
+    bool OnEraseBackground(HDC dc);
 
     HINSTANCE instance_;
     velmora::win32::UniqueHwnd hwnd_;
@@ -52,6 +59,10 @@ class SettingsDialog : public SettingsView {
     SettingsWindow* model_ = nullptr;
     std::function<void()> onClosed_;
     bool closing_ = false;
+    velmora::win32::UniqueGdiObject pageBitmap_;
+    velmora::win32::UniqueGdiObject pageBrush_;
+    SIZE pageSize_{};
+    bool makingPageBrush_ = false;
 
     Win32OptionButton optStartup_, optLoadWithKiller_, optLoadFromMenu_;
     Win32CheckBox chkPlaySound_, chkBeep_;

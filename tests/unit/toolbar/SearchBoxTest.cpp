@@ -47,10 +47,31 @@ TEST_F(SearchBoxTest, EnginesInUseFillTheMenuAndTheirPositionChoosesTheAddress) 
     EXPECT_EQ(fx.view.searchTooltip, "Search Gamma");
 }
 
-TEST_F(SearchBoxTest, TheQueryIsAppendedAsTyped) {
+TEST_F(SearchBoxTest, TheQueryIsEncodedWhereItWouldChangeTheAddressAndRememberedAsTyped) {
     StartWithEngines1And3();
-    Enter("a b&c");
-    EXPECT_EQ(fx.browser->navigations, Texts{"http://alpha.example/?q=a b&c"});
+    const struct {
+        std::string typed;
+        std::string sent;
+    } cases[] = {
+        {"a b&c", "a%20b%26c"},
+        {"C++", "C%2B%2B"},
+        {"50%", "50%25"},
+        {"#1", "%231"},
+        {"what?x=1;y", "what%3Fx%3D1%3By"},
+        {"%20", "%2520"},  // typed escapes are the user's text, not escapes
+        {"tab\there\r\n\x7f\x01", "tab%09here%0D%0A%7F%01"},
+        {"<\"quoted\"> {a|b} [c] \\d^`", "%3C%22quoted%22%3E%20%7Ba%7Cb%7D%20%5Bc%5D%20%5Cd%5E%60"},
+        {"Az09-._~!$'()*,/:@", "Az09-._~!$'()*,/:@"},
+        {"caf\xe9 \xe4", "caf\xe9%20\xe4"},  // beyond ASCII: left to the browser, as in its address line
+    };
+    for (const auto& c : cases) {
+        Enter(c.typed);
+        ASSERT_FALSE(fx.browser->navigations.empty());
+        EXPECT_EQ(fx.browser->navigations.back(), "http://alpha.example/?q=" + c.sent) << c.typed;
+        EXPECT_EQ(fx.view.history.front(), c.typed);
+    }
+    EXPECT_EQ(fx.browser->navigations.size(), std::size(cases));
+    EXPECT_EQ(StoredHistory().front(), cases[std::size(cases) - 1].typed);
     // "LastSearchIndex" was missing: position 1 is used and stored.
     EXPECT_EQ(fx.Text(kSearch, "LastSearchIndex"), "1");
     EXPECT_EQ(fx.state.m_searchIndex, 1);
@@ -94,8 +115,8 @@ TEST_F(SearchBoxTest, WithoutEnginesEnterGoesToTheTypedTextAndTheButtonDoesNothi
     fx.toolbar.ButtonClick("search");
     EXPECT_TRUE(fx.browser->navigations.empty());
     EXPECT_EQ(fx.state.m_openMenu, 2);
-    Enter("http://example.org/");
-    EXPECT_EQ(fx.browser->navigations, Texts{"http://example.org/"});
+    Enter("http://example.org/a b?q=1&r=2#top");  // an address: nothing is encoded
+    EXPECT_EQ(fx.browser->navigations, Texts{"http://example.org/a b?q=1&r=2#top"});
 }
 
 TEST_F(SearchBoxTest, HistoryKeepsTenMostRecentFirstWithoutDuplicates) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,65 @@ std::string ListViewText(HWND list, int item, int column) {
     lv.cchTextMax = sizeof(text);
     SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lv));
     return text;
+}
+
+// A window's client area as it draws itself (WM_PRINTCLIENT) into a 32-bit bitmap filled with `under`
+// first; pixels row by row, 0x00RRGGBB.
+struct Drawing {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Drawing DrawClient(HWND window, COLORREF under) {
+    RECT client{};
+    GetClientRect(window, &client);
+    Drawing drawing{client.right, client.bottom, {}};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = drawing.width;
+    info.bmiHeader.biHeight = -drawing.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dc == nullptr || bitmap == nullptr) {
+        if (dc != nullptr) DeleteDC(dc);
+        return drawing;
+    }
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH fill = CreateSolidBrush(under);
+    FillRect(dc, &client, fill);
+    DeleteObject(fill);
+    SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* first = static_cast<const uint32_t*>(bits);
+    drawing.pixels.assign(first, first + static_cast<size_t>(drawing.width) * drawing.height);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return drawing;
+}
+
+uint32_t AsPixel(COLORREF colour) {
+    return (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+}
+
+// The colour a drawing holds most often, leaving out `except` (what was beneath it).
+uint32_t MostCommonColour(const Drawing& drawing, uint32_t except) {
+    std::map<uint32_t, size_t> counts;
+    for (uint32_t pixel : drawing.pixels) {
+        if ((pixel & 0xFFFFFF) != except) ++counts[pixel & 0xFFFFFF];
+    }
+    uint32_t best = except;
+    size_t most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) best = colour, most = count;
+    }
+    return best;
 }
 
 class SettingsWindowWine : public ::testing::Test {
@@ -448,6 +508,34 @@ TEST_F(SettingsWindowWine, NoticeCheckBoxesExcludeEachOther) {
     EXPECT_FALSE(IsChecked(dialog, IDC_CHKBEEP));
     EXPECT_TRUE(IsEnabled(dialog, IDC_CMDSOUNDFILE));
     EXPECT_TRUE(IsEnabled(dialog, IDC_CMDTESTSOUND));
+}
+
+TEST_F(SettingsWindowWine, LabelsAndBoxesOnEveryPageTakeThePagesBackground) {
+    Open();
+    HWND tab = Item(IDC_TAB);
+    // The dialog's face lies beneath the tab, which draws its page over it (Wine's own theme: white).
+    const Drawing page = DrawClient(tab, GetSysColor(COLOR_3DFACE));
+    ASSERT_GT(page.width, 0);
+    const uint32_t magenta = AsPixel(RGB(255, 0, 255));
+    for (int id :
+         {IDC_FRAGENERAL,   IDC_OPTSTARTUP, IDC_OPTLOADWITHKILLER, IDC_OPTLOADFROMMENU, IDC_FRANOTICE,
+          IDC_CHKPLAYSOUND, IDC_CHKBEEP,    IDC_FRAADVANCED,       IDC_LABEL1,          IDC_LABEL4,
+          IDC_LABEL3,       IDC_LABEL2,     IDC_LBLPAUSEKEY,       IDC_LABEL5,          IDC_LABEL6,
+          IDC_LABEL7,       IDC_LABEL8,     IDC_LABEL11,           IDC_LBLNAVSITE,      IDC_LBLABOUT}) {
+        HWND control = Item(id);
+        ASSERT_NE(control, nullptr) << id;
+        RECT bounds{};
+        GetWindowRect(control, &bounds);
+        POINT middle{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+        ScreenToClient(tab, &middle);
+        ASSERT_TRUE(middle.x >= 0 && middle.x < page.width && middle.y >= 0 && middle.y < page.height) << id;
+        const uint32_t expected = page.At(middle.x, middle.y) & 0xFFFFFF;
+        EXPECT_EQ(MostCommonColour(DrawClient(control, RGB(255, 0, 255)), magenta), expected)
+            << "control " << id;
+    }
+    // Fields keep the field colour.
+    EXPECT_EQ(MostCommonColour(DrawClient(Item(IDC_TXTSPEED), RGB(255, 0, 255)), magenta),
+              AsPixel(GetSysColor(COLOR_WINDOW)));
 }
 
 TEST_F(SettingsWindowWine, TrayProcedureOpensTheWindowAndTheMenu) {
