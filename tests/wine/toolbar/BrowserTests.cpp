@@ -8,6 +8,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -376,24 +377,40 @@ TEST_F(BrowserTest, NewWindowsAreCancelledBeforeTheyOpenExactlyWhenTheEngineWoul
     EXPECT_EQ(killed.seen.size(), 1u);
     EXPECT_EQ(winetest::ReadSharedFile(logFile).value_or(""), logBefore + "http://ads.example/win.htm\r\n");
 
-    // Out of reach, the toolbar lets the window open without a word, and the watcher closes it.
-    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StartKiller"));
-    const std::vector<HWND> before = browser::BrowserFrames();
+    // Out of reach, the toolbar lets the window open without a word, and the watcher closes it. A browser
+    // thread keeps the engine's class object once it has reached it, so the case is played by a window on
+    // a thread of its own that never could; it opens while the killer is stopped, so that it is known.
+    HWND opener = nullptr;
+    std::vector<HWND> before;
     {
         HiddenProgId noEngine(L"Ospry.PopupController");
-        const int boxes =
-            CountMessageBoxes(L"", [&] { EXPECT_TRUE(opens(L"ad.htm")) << "engine out of reach"; });
-        // The one box is the new window's own toolbar, which cannot reach the engine either as it starts.
-        EXPECT_EQ(boxes, 1);
+        std::atomic<int> created{0};
+        browser::HostOptions unreached;
+        unreached.pagesFolder = pages;
+        unreached.popupObserver = [&created](const std::wstring&, bool wasCreated) {
+            if (wasCreated) ++created;
+        };
+        const int boxes = CountMessageBoxes(L"", [&] {
+            opener = browser::OpenBrowserOnThread(unreached, L"");
+            browser::PumpBrowserFor(1000);
+            ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StartKiller"));
+            before = browser::BrowserFrames();
+            EXPECT_TRUE(browser::RunInBrowser(
+                opener, [](browser::BrowserWindow& w) { w.NavigateAndWait(L"ad.htm"); }));
+            EXPECT_TRUE(WaitFor([&] { return created.load() == 1; }, 15000)) << "engine out of reach";
+            browser::PumpBrowserFor(1000);
+        });
+        // Both toolbars, the opener's and the new window's, cannot reach the engine as they start.
+        EXPECT_EQ(boxes, 2);
     }
-    HWND popup = nullptr;
-    for (HWND frame : browser::BrowserFrames()) {
-        if (std::find(before.begin(), before.end(), frame) == before.end()) popup = frame;
-    }
-    ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(popup); }, 10000)) << "the watcher did not close it";
-    ASSERT_TRUE(WaitFor([&] { return killed.seen.size() == 2; }, 2000));
-    EXPECT_EQ(killed.seen[1].hwnd, static_cast<LONG>(reinterpret_cast<intptr_t>(popup)));
+    ASSERT_NE(opener, nullptr);
+    // The engine may have closed it already: it is the window the second Killed names.
+    ASSERT_TRUE(WaitFor([&] { return killed.seen.size() == 2; }, 10000)) << "the watcher did not close it";
+    const HWND popup = reinterpret_cast<HWND>(static_cast<intptr_t>(killed.seen[1].hwnd));
+    EXPECT_NE(popup, nullptr);
+    EXPECT_EQ(std::find(before.begin(), before.end(), popup), before.end())
+        << "a window that was there before";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(popup); }, 5000));
     engine.Release();
 }
 
