@@ -144,16 +144,24 @@ check_registrations() {
 }
 
 check_toolbar_entry() {
-    local system
+    local folder="${1:-$default_folder}" system path
     system="$(system_reg)"
     if is_packed Osprybar.dll; then
         reg_value "$system" "$toolbar_key" "$bar_clsid" >/dev/null || fail "no 64-bit toolbar entry"
     else
         ! reg_value "$system" "$toolbar_key" "$bar_clsid" >/dev/null || fail "toolbar entry without a toolbar"
     fi
-    # No 32-bit subsystem here: the 32-bit toolbar is copied, not registered, and not listed.
-    ! reg_value "$system" "Software\\Wow6432Node\\Microsoft\\Internet Explorer\\Toolbar" "$bar_clsid" \
-        >/dev/null || fail "32-bit toolbar entry without a registered 32-bit toolbar"
+    # With a 32-bit subsystem the 32-bit toolbar is registered and listed in the 32-bit view; without one
+    # it is copied, not registered, and not listed.
+    if is_packed 'x86\Osprybar.dll' && ! wine_x86_unavailable >/dev/null; then
+        reg_value "$system" "Software\\Wow6432Node\\Microsoft\\Internet Explorer\\Toolbar" "$bar_clsid" \
+            >/dev/null || fail "no 32-bit toolbar entry"
+        path="$(reg_text "$system" "$classes32\\CLSID\\$bar_clsid\\InprocServer32" @)"
+        [[ "${path,,}" == "${folder,,}\\x86\\osprybar.dll" ]] || fail "32-bit Bar: InprocServer32 is '$path'"
+    else
+        ! reg_value "$system" "Software\\Wow6432Node\\Microsoft\\Internet Explorer\\Toolbar" "$bar_clsid" \
+            >/dev/null || fail "32-bit toolbar entry without a registered 32-bit toolbar"
+    fi
 }
 
 check_add_remove() {
@@ -272,7 +280,7 @@ install_silently install-moved "$moved" || fail "installer exit code $?"
 check_files "$moved"
 check_registrations "$moved"
 check_add_remove "$moved"
-check_toolbar_entry
+check_toolbar_entry "$moved"
 [[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings changed by the move"
 finish
 
