@@ -54,16 +54,22 @@ summary() {
     fi
 }
 
-# The cases, in the order they run. The toolbar suite's cases that keep to one thread in the 32-bit
-# process run for real; its others (the engine across processes, message-box watchers, browser threads)
-# need threads.
+# The cases, in the order they run. Of the toolbar suite, the cases that keep to one thread in the 32-bit
+# process run for real. The others need threads there: siting the band starts the 64-bit engine, and Wine's
+# COM makes every call across processes from a worker thread while the apartment's thread pumps; the
+# message-box watchers and the browser's own threads besides.
 own_cases=(SetupRegistersThe32BitToolbarWithThe32BitRegsvr32 Regsvr32RegistersTheToolbarInThe32BitView)
-single_threaded='BandTest.*:RegistrationTest.*:ClassTableTest.*'
-threaded_reason="threaded 32-bit programs are unreliable under the emulator (crashes, Wine assertions, hangs;
-tests/wine/x86/emulation-probe.sh)"
-threaded_reason="${threaded_reason//$'\n'/ }"
-threaded_cases=($(sed -n 's/^TEST_F(BrowserTest, \([A-Za-z0-9_]*\)).*/Toolbar.BrowserTest.\1/p' \
-    "$root/tests/wine/toolbar/BrowserTests.cpp"))
+single_threaded=(BandTest.AnswersBeforeAnySite BandTest.BandInfoWritesEveryMaskedFieldAndLeavesTheBackground
+    RegistrationTest.RegistersTheBandAsAnApartmentInprocServerWithItsTypeLibrary
+    RegistrationTest.UnregisteringRemovesWhatNamesThisLibraryOnly
+    ClassTableTest.OnlyBarIsCreatableAndTheLibraryUnloadsAfterTheLastRelease)
+threaded_reason="needs threads in the 32-bit process, which the emulator does not run reliably (crashes, Wine \
+assertions, hangs: tests/wine/x86/emulation-probe.sh)"
+threaded_cases=()
+for case in $(sed -n 's/^TEST\(_F\)\?(\([A-Za-z0-9_]*\), \([A-Za-z0-9_]*\)).*/\2.\3/p' \
+    "$root"/tests/wine/toolbar/*Tests.cpp); do
+    [[ " ${single_threaded[*]} " == *" $case "* ]] || threaded_cases+=("Toolbar.$case")
+done
 threaded_cases+=(Story.The32BitDemonstrationBrowserWithThe64BitEngine)
 
 skip_all() {
@@ -125,14 +131,19 @@ path="$(reg_text "$system" "$bar32\\InprocServer32" @)"
 [[ "${path,,}" == 'c:\velmora-tests\osprybar.dll' ]] || fail "32-bit InprocServer32 is '$path'"
 finish
 
-filter="$single_threaded"
+# A case renamed in the toolbar suite would leave the filter matching nothing, which GoogleTest passes.
+for case in "${single_threaded[@]}"; do
+    grep -q "(${case%%.*}, ${case#*.})" "$root"/tests/wine/toolbar/*Tests.cpp ||
+        failures+=("X86.Toolbar: $case is no longer in the toolbar suite")
+done
+filter="$(IFS=:; echo "${single_threaded[*]}")"
 if [[ "${VELMORA_X86_THREADED:-0}" == 1 ]]; then
     filter='*'
 else
     for case in "${threaded_cases[@]}"; do skip "$case" "$threaded_reason"; done
 fi
 echo "[ RUN      ] X86.Toolbar: the toolbar suite, 32-bit, --gtest_filter=$filter"
-wine_gtest x86 600 "$work/toolbar.txt" 'C:\velmora-tests\toolbar_winetests.exe' --gtest_filter="$filter" ||
+wine_gtest x86 300 "$work/toolbar.txt" 'C:\velmora-tests\toolbar_winetests.exe' --gtest_filter="$filter" ||
     failures+=("X86.Toolbar (toolbar_winetests.exe exit code, see $work/toolbar.txt)")
 
 skip Win32Prefix.SetupX86 "a 32-bit prefix (WINEARCH=win32) runs Wine's own threaded 32-bit programs (wineboot, \
