@@ -48,9 +48,12 @@ bash bench/fuzz.sh 5 2>&1 | tee "$logs/fuzz-smoke.gtest.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(fuzz-smoke)
 
 # The portable core and its unit tests for 32-bit x86 Linux, run by the user-mode emulator directly (no
-# binfmt registration needed): the core with 32-bit pointers and longs, as the 32-bit toolbar has it.
+# binfmt registration needed): the core with 32-bit pointers and longs and the x87 floating-point unit, as
+# the 32-bit toolbar and configuration manager have them. The fault-injection suites (every k-th store call
+# failing) take minutes each under the emulator; they run natively above.
 if build native-i686; then
-    run_native unit-i686 /usr/bin/qemu-i386-static "build/native-i686/tests/unit/velmora_unit_tests" ||
+    run_native unit-i686 /usr/bin/qemu-i386-static "build/native-i686/tests/unit/velmora_unit_tests" \
+        --gtest_filter='-SaveFaultTest.*:StoreFaultTest.*' ||
         failed_steps+=(unit-i686)
 else
     failed_steps+=(build-native-i686)

@@ -1,5 +1,6 @@
 // The emulation probe: the main thread and three workers each create, read and destroy windows, and
-// threads come and go, for the given number of seconds. Exits 0 and prints "threads: ok N" when every
+// threads come and go, for the given number of seconds ("ThreadStress.exe <seconds> [workers]"; with 0
+// workers it keeps to the main thread, the control). Exits 0 and prints "threads: ok N" when every
 // thread finished its work; anything else (a crash, a hang, a lost window) is a failure of the run.
 #include <windows.h>
 
@@ -50,17 +51,20 @@ DWORD WINAPI Brief(void*) {
 
 int main(int argc, char** argv) {
     const DWORD seconds = argc > 1 ? static_cast<DWORD>(std::atoi(argv[1])) : 8;
+    const int workerCount = argc > 2 ? std::atoi(argv[2]) : 3;
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = ProbeProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"VelmoraProbe";
     if (!RegisterClassW(&windowClass)) return 3;
     g_until = GetTickCount() + seconds * 1000;
-    HANDLE workers[3];
-    for (HANDLE& worker : workers) worker = CreateThread(nullptr, 0, Worker, nullptr, 0, nullptr);
+    HANDLE workers[3] = {};
+    for (int i = 0; i < workerCount && i < 3; ++i)
+        workers[i] = CreateThread(nullptr, 0, Worker, nullptr, 0, nullptr);
     int brief = 0;
     while (GetTickCount() < g_until) {
         Round();
+        if (workerCount == 0) continue;
         HANDLE thread = CreateThread(nullptr, 0, Brief, nullptr, 0, nullptr);
         if (thread != nullptr) {
             WaitForSingleObject(thread, INFINITE);
@@ -68,7 +72,8 @@ int main(int argc, char** argv) {
             ++brief;
         }
     }
-    for (HANDLE worker : workers) {
+    for (int i = 0; i < workerCount && i < 3; ++i) {
+        HANDLE worker = workers[i];
         if (worker == nullptr || WaitForSingleObject(worker, 30000) != WAIT_OBJECT_0) return 4;
         CloseHandle(worker);
     }

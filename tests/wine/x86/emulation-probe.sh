@@ -4,6 +4,7 @@
 # a tally. Settings to try go in the environment (QEMU_*, WINE*), or as a prefix command:
 #   tests/wine/x86/emulation-probe.sh <i686-build-dir> [runs] [seconds] [wrapper...]
 #   e.g. ... build/windows-i686 6 8 taskset -c 0
+# PROBE_WORKERS=0 keeps the probe to its main thread (the control).
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
@@ -23,12 +24,13 @@ good=0
 for ((run = 1; run <= runs; run++)); do
     output="$work/run-$run.txt"
     start=$SECONDS
-    timeout $((seconds + 60)) "$@" "$WINE64" 'C:\velmora-tests\ThreadStress.exe' "$seconds" >"$output" 2>&1
+    timeout $((seconds + 60)) "$@" "$WINE64" 'C:\velmora-tests\ThreadStress.exe' "$seconds" "${PROBE_WORKERS:-3}" >"$output" 2>&1
     status=$?
     wine_end 20
     line="$(tr -d '\r' <"$output" | grep -m1 '^threads:' || tr -d '\r' <"$output" | grep -v '^$' | tail -n 1)"
     echo "run $run: exit $status in $((SECONDS - start)) s: $line"
-    [[ $status -eq 0 ]] && good=$((good + 1))
+    # Only the program's own verdict counts: a crashed 32-bit program can still leave wine64 with exit 0.
+    [[ $status -eq 0 && "$line" == "threads: ok "* ]] && good=$((good + 1))
 done
 echo "probe: $good of $runs runs clean"
 [[ $good -eq $runs ]]
