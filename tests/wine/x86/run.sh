@@ -90,6 +90,8 @@ for required in "$setup" "$build/bin/Ospry.exe" "$build/bin/OspryconStandin.exe"
 done
 bar_clsid="$(sed -n 's/^!define VELMORA_BAR_CLSID "\(.*\)"$/\1/p' "$build/installer/VelmoraIds.nsh")"
 [[ -n "$bar_clsid" ]] || { echo "x86: no toolbar CLSID in $build/installer/VelmoraIds.nsh" >&2; exit 2; }
+# The library's identifier: the uuid just above "library" in the toolbar's IDL.
+bar_libid="{$(grep -B4 '^library' "$root/src/toolbar/win32/Osprybar.idl" | sed -n 's/.*uuid(\([0-9A-Fa-f-]*\)).*/\1/p')}"
 
 work="$build/wine/x86"
 wine_prepare x86 "$build" "$work" || exit 2
@@ -108,8 +110,11 @@ system="$WINEPREFIX/system.reg"
 path="$(reg_text "$system" "$bar32\\InprocServer32" @)"
 [[ "${path,,}" == 'c:\program files\velmora\x86\osprybar.dll' ]] || fail "32-bit InprocServer32 is '$path'"
 [[ "$(reg_text "$system" "$bar32\\InprocServer32" ThreadingModel)" == Apartment ]] || fail "ThreadingModel"
-[[ "$(reg_text "$system" "$classes32\\Velmora.Bar\\CLSID" @)" == "$bar_clsid" ]] ||
-    fail "no ProgID Velmora.Bar in the 32-bit view"
+# The type library's 32-bit path is written by the 32-bit registration only (Wine keeps it in the shared
+# view, in its \\?\ form).
+path="$(reg_text "$system" "Software\\Classes\\Typelib\\$bar_libid\\1.0\\0\\win32" @)"
+path="${path#'\\?\'}"
+[[ "${path,,}" == 'c:\program files\velmora\x86\osprybar.dll' ]] || fail "type library win32 path is '$path'"
 reg_value "$system" 'Software\Wow6432Node\Microsoft\Internet Explorer\Toolbar' "$bar_clsid" >/dev/null ||
     fail "not listed for the 32-bit Internet Explorer"
 finish
