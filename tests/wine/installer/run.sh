@@ -24,7 +24,8 @@ mkdir -p "$work"
 # ---- What the build put into the installer, and the identifiers to look for ----------------------------
 
 mapfile -t packed < <(tr -d '\r' <"$file_list" | sed '/^$/d')
-is_packed() { printf '%s\n' "${packed[@]}" | grep -qix "$1"; }
+# Fixed strings: the packed names hold backslashes (x86\Osprybar.dll), which a pattern would drop.
+is_packed() { printf '%s\n' "${packed[@]}" | grep -qixF -- "$1"; }
 idl_guids() { grep -o 'uuid([0-9A-Fa-f-]*)' "$@" | sed 's/uuid(\(.*\))/{\1}/' | tr a-f A-F; }
 ospry_idl="$root/src/engine/win32/server/Ospry.idl"
 libid="$(idl_guids "$ospry_idl" | head -n 1)"
