@@ -27,9 +27,10 @@ build() {
 
 # Runs one GoogleTest program (native) and keeps its output for the totals.
 run_native() {
-    local name=$1 binary=$2
+    local name=$1
+    shift
     step "$name"
-    "$binary" --gtest_brief=1 2>&1 | tee "$logs/$name.gtest.log"
+    "$@" --gtest_brief=1 2>&1 | tee "$logs/$name.gtest.log"
     return "${PIPESTATUS[0]}"
 }
 
@@ -46,8 +47,20 @@ step "fuzz-smoke"
 bash bench/fuzz.sh 5 2>&1 | tee "$logs/fuzz-smoke.gtest.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(fuzz-smoke)
 
-# The 32-bit shipped binaries: built and checked without running them (this machine runs no 32-bit
-# programs). Built before the 64-bit installer, which ships the 32-bit toolbar.
+# The portable core and its unit tests for 32-bit x86 Linux, run by the user-mode emulator directly (no
+# binfmt registration needed): the core with 32-bit pointers and longs and the x87 floating-point unit, as
+# the 32-bit toolbar and configuration manager have them. The fault-injection suites (every k-th store call
+# failing) take minutes each under the emulator; they run natively above.
+if build native-i686; then
+    run_native unit-i686 /usr/bin/qemu-i386-static "build/native-i686/tests/unit/velmora_unit_tests" \
+        --gtest_filter='-SaveFaultTest.*:StoreFaultTest.*' ||
+        failed_steps+=(unit-i686)
+else
+    failed_steps+=(build-native-i686)
+fi
+
+# The 32-bit binaries, with the programs of the 32-bit Wine suite (tests/wine/x86, run with the other
+# suites): checked statically here. Built before the 64-bit installer, which ships the 32-bit toolbar.
 if build windows-i686; then
     cmake --build --preset windows-i686 --target installer >"$logs/build-installer-i686.log" 2>&1 || {
         tail -n 40 "$logs/build-installer-i686.log"
@@ -83,7 +96,15 @@ fi
 passed=$(cat "$logs"/*.gtest.log 2>/dev/null | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' | awk '{s+=$1} END {print s+0}')
 failed=$(cat "$logs"/*.gtest.log 2>/dev/null | sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below.*/\1/p' | awk '{s+=$1} END {print s+0}')
 
+# Skipped cases are neither passed nor failed: "[  SKIPPED ] N tests, listed below:" (the 32-bit suite lists
+# each with its reason).
+skipped=$(cat "$logs"/*.gtest.log 2>/dev/null | sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below.*/\1/p' | awk '{s+=$1} END {print s+0}')
+
 echo
+if [ "$skipped" -ne 0 ]; then
+    echo "Skipped: $skipped (not counted as passed):"
+    cat "$logs"/*.gtest.log | grep -E '^\[  SKIPPED \] [A-Za-z]' | sort -u | sed 's/^\[  SKIPPED \] /    /'
+fi
 if [ ${#failed_steps[@]} -ne 0 ]; then
     echo "Failed steps: ${failed_steps[*]}"
     [ "$failed" -eq 0 ] && failed=${#failed_steps[@]}

@@ -59,10 +59,16 @@
 #       appends "<name> <label>: <figures>" for every program, then "<name> done", to <figures-file> (the
 #       program waits for that line: tests/wine/support/Figures.h, MarkAndCollect).
 #
-# WINE64 and WINESERVER may be set to other binaries; the defaults are Debian's wine64 paths.
+#   wine_x86_unavailable
+#       Says why 32-bit Windows programs cannot run here (no 32-bit Wine, no emulator registration, the
+#       32-bit loader does not start) and returns 0; returns 1, silently, when they can.
+#
+# WINE64 and WINESERVER may be set to other binaries; the defaults are Debian's wine64 paths. WINE32 is
+# the 32-bit loader (the wine32 package), which wine64 hands 32-bit programs to.
 
 : "${WINE64:=/usr/lib/wine/wine64}"
 : "${WINESERVER:=/usr/lib/wine/wineserver}"
+: "${WINE32:=/usr/lib/wine/wine}"
 # Where 32-bit programs run under user-mode emulation, every Wine start needs this reservation (a 64-bit
 # prefix boots its 32-bit half too): unset, Wine cannot map its shared data; larger, each start takes a
 # minute. Harmless where there is no emulation.
@@ -119,6 +125,11 @@ wine_new_prefix() {
     template="$(readlink -f "$build/wine")/template"
     (
         flock 9
+        # A template booted before the 32-bit half of Wine was installed has an empty syswow64, where no
+        # 32-bit program starts: boot it again.
+        if [[ -e "$template.ready" && -x "$WINE32" && ! -e "$template/drive_c/windows/syswow64/kernel32.dll" ]]; then
+            rm -f "$template.ready"
+        fi
         if [[ ! -e "$template.ready" ]]; then
             echo "wine: booting a template prefix in $template" >&2
             _wine_boot_template "$template" || { echo "wine: template boot failed, see $template.boot.log" >&2; exit 1; }
@@ -230,4 +241,19 @@ wine_sample_at_marks() {
         done
         sleep 0.2
     done
+}
+
+wine_x86_unavailable() {
+    if [[ ! -x "$WINE32" ]]; then
+        echo "no 32-bit Wine ($WINE32; Debian package wine32:i386, scripts/install-deps.sh)"
+    elif [[ "$(uname -m)" == x86_64 && ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] &&
+        ! timeout 60 "$WINE32" --version >/dev/null 2>&1; then
+        echo "this kernel runs no 32-bit programs and the emulator is not registered (binfmt_misc qemu-i386;" \
+            "scripts/install-deps.sh as root)"
+    elif ! timeout 60 "$WINE32" --version >/dev/null 2>&1; then
+        echo "the 32-bit Wine loader does not start ($WINE32 --version)"
+    else
+        return 1
+    fi
+    return 0
 }

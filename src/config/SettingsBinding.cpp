@@ -60,19 +60,29 @@ class ListReader {
 
 }  // namespace
 
+namespace {
+
+// Shares of the list's width in whole percent, in integers: a product with 0.24 truncated depends on the
+// floating-point unit (the 32-bit build's x87 keeps 400 * 0.24 at 95.99...).
+int32_t PercentOf(int32_t width, int32_t percent) {
+    return static_cast<int32_t>(static_cast<int64_t>(width) * percent / 100);
+}
+
+}  // namespace
+
 void SettingsWindow::PrepareBannerList(ListView& listView) {
     listView.Clear();
-    const double width = listView.Width();
-    listView.SetColumnWidth(0, static_cast<int32_t>(width * 0.5));
-    listView.SetColumnWidth(1, static_cast<int32_t>(width * 0.24));
-    listView.SetColumnWidth(2, static_cast<int32_t>(width * 0.24));
+    const int32_t width = listView.Width();
+    listView.SetColumnWidth(0, PercentOf(width, 50));
+    listView.SetColumnWidth(1, PercentOf(width, 24));
+    listView.SetColumnWidth(2, PercentOf(width, 24));
 }
 
 void SettingsWindow::PrepareSearchList(ListView& listView) {
     listView.Clear();
-    const double width = listView.Width();
-    listView.SetColumnWidth(0, static_cast<int32_t>(width * 0.3));
-    listView.SetColumnWidth(1, static_cast<int32_t>(width * 0.68));
+    const int32_t width = listView.Width();
+    listView.SetColumnWidth(0, PercentOf(width, 30));
+    listView.SetColumnWidth(1, PercentOf(width, 68));
 }
 
 bool SettingsWindow::ReadSetting(Registry& registry, const std::string& name, SettingValue& value) {

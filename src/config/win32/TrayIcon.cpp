@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shared/win32/HandleConversion.h"
+#include "shared/win32/WindowProcedure.h"
 
 namespace velmora::config::win32 {
 namespace {
@@ -44,7 +45,8 @@ Win32TraySubclass::~Win32TraySubclass() {
 void Win32TraySubclass::AttachTrayProc(WindowHandle window) {
     HWND hwnd = velmora::win32::ToHwnd(window);
     if (GetPropA(hwnd, kOldWndProc) != nullptr) return;
-    const LONG_PTR previous = SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TrayWndProc));
+    const LONG_PTR previous =
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, velmora::win32::ProcedureValue(&TrayWndProc));
     if (previous == 0) return;
     if (!SetPropA(hwnd, kOldWndProc, reinterpret_cast<HANDLE>(previous))) {
         SetWindowLongPtrA(hwnd, GWLP_WNDPROC, previous);

@@ -1,5 +1,6 @@
 #include "toolbar/win32/FocusTracking.h"
 
+#include "shared/win32/WindowProcedure.h"
 #include "toolbar/win32/ShellTexts.h"
 
 namespace velmora::toolbar::shell {
@@ -31,7 +32,7 @@ void TrackFocus(HWND window, _IInputObjectCallback* callback) {
     if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == FocusTrackingProc) return;
     SetPropW(window, kPropObject, callback);
     SetPropW(window, kPropWinProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(window, GWLP_WNDPROC)));
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FocusTrackingProc));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, velmora::win32::ProcedureValue(FocusTrackingProc));
 }
 
 void UntrackFocus(HWND window) {

@@ -1,5 +1,6 @@
 #include "toolbar/win32/MenuMarks.h"
 
+#include "shared/win32/WindowProcedure.h"
 #include "toolbar/win32/ToolbarIcons.h"
 
 namespace velmora::toolbar::shell {
@@ -39,13 +40,13 @@ void InstallMenuMarks(HWND toolbar) {
     const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(toolbar, GWLP_WNDPROC));
     if (current == MenuMarkingProc) return;
     m_toolbarPrevProc = current;
-    SetWindowLongPtrW(toolbar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MenuMarkingProc));
+    SetWindowLongPtrW(toolbar, GWLP_WNDPROC, velmora::win32::ProcedureValue(MenuMarkingProc));
 }
 
 void RemoveMenuMarks(HWND toolbar) {
     if (toolbar == nullptr || m_toolbarPrevProc == nullptr) return;
     if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(toolbar, GWLP_WNDPROC)) != MenuMarkingProc) return;
-    SetWindowLongPtrW(toolbar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_toolbarPrevProc));
+    SetWindowLongPtrW(toolbar, GWLP_WNDPROC, velmora::win32::ProcedureValue(m_toolbarPrevProc));
 }
 
 void KeepMenuMark() {

@@ -24,7 +24,8 @@ mkdir -p "$work"
 # ---- What the build put into the installer, and the identifiers to look for ----------------------------
 
 mapfile -t packed < <(tr -d '\r' <"$file_list" | sed '/^$/d')
-is_packed() { printf '%s\n' "${packed[@]}" | grep -qix "$1"; }
+# Fixed strings: the packed names hold backslashes (x86\Osprybar.dll), which a pattern would drop.
+is_packed() { printf '%s\n' "${packed[@]}" | grep -qixF -- "$1"; }
 idl_guids() { grep -o 'uuid([0-9A-Fa-f-]*)' "$@" | sed 's/uuid(\(.*\))/{\1}/' | tr a-f A-F; }
 ospry_idl="$root/src/engine/win32/server/Ospry.idl"
 libid="$(idl_guids "$ospry_idl" | head -n 1)"
@@ -153,16 +154,24 @@ check_registrations() {
 }
 
 check_toolbar_entry() {
-    local system
+    local folder="${1:-$default_folder}" system path
     system="$(system_reg)"
     if is_packed Osprybar.dll; then
         reg_value "$system" "$toolbar_key" "$bar_clsid" >/dev/null || fail "no 64-bit toolbar entry"
     else
         ! reg_value "$system" "$toolbar_key" "$bar_clsid" >/dev/null || fail "toolbar entry without a toolbar"
     fi
-    # No 32-bit subsystem here: the 32-bit toolbar is copied, not registered, and not listed.
-    ! reg_value "$system" "Software\\Wow6432Node\\Microsoft\\Internet Explorer\\Toolbar" "$bar_clsid" \
-        >/dev/null || fail "32-bit toolbar entry without a registered 32-bit toolbar"
+    # With a 32-bit subsystem the 32-bit toolbar is registered and listed in the 32-bit view; without one
+    # it is copied, not registered, and not listed.
+    if is_packed 'x86\Osprybar.dll' && ! wine_x86_unavailable >/dev/null; then
+        reg_value "$system" "Software\\Wow6432Node\\Microsoft\\Internet Explorer\\Toolbar" "$bar_clsid" \
+            >/dev/null || fail "no 32-bit toolbar entry"
+        path="$(reg_text "$system" "$classes32\\CLSID\\$bar_clsid\\InprocServer32" @)"
+        [[ "${path,,}" == "${folder,,}\\x86\\osprybar.dll" ]] || fail "32-bit Bar: InprocServer32 is '$path'"
+    else
+        ! reg_value "$system" "Software\\Wow6432Node\\Microsoft\\Internet Explorer\\Toolbar" "$bar_clsid" \
+            >/dev/null || fail "32-bit toolbar entry without a registered 32-bit toolbar"
+    fi
 }
 
 check_add_remove() {
@@ -329,7 +338,7 @@ install_silently install-moved "$moved" || fail "installer exit code $?"
 check_files "$moved"
 check_registrations "$moved"
 check_add_remove "$moved"
-check_toolbar_entry
+check_toolbar_entry "$moved"
 check_elevation_policies "$moved"
 [[ "$(settings_snapshot)" == "$settings_before" ]] || fail "settings changed by the move"
 finish

@@ -131,32 +131,39 @@ std::wstring WritePages(const std::wstring& name,
     return folder;
 }
 
+namespace {
+
+struct MessageBoxWatch {
+    std::wstring title;
+    volatile LONG stop = 0;
+    LONG seen = 0;
+};
+
+// A named thread procedure: a lambda converts to a function pointer of the default calling convention,
+// which on x86 is not the system's.
+DWORD WINAPI WatchMessageBoxes(void* parameter) {
+    auto& w = *static_cast<MessageBoxWatch*>(parameter);
+    while (InterlockedCompareExchange(&w.stop, 0, 0) == 0) {
+        HWND box = FindWindowW(L"#32770", w.title.empty() ? nullptr : w.title.c_str());
+        DWORD process = 0;
+        if (box != nullptr) GetWindowThreadProcessId(box, &process);
+        if (box != nullptr && process == GetCurrentProcessId() && IsWindowVisible(box)) {
+            InterlockedIncrement(&w.seen);
+            HWND ok = GetDlgItem(box, IDOK);
+            if (ok != nullptr) PostMessageW(ok, BM_CLICK, 0, 0);
+            // Until it is gone.
+            for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(10);
+        }
+        Sleep(20);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int CountMessageBoxes(const std::wstring& title, const std::function<void()>& action) {
-    struct Watch {
-        std::wstring title;
-        volatile LONG stop = 0;
-        LONG seen = 0;
-    } watch{title};
-    HANDLE watcher = CreateThread(
-        nullptr, 0,
-        [](void* parameter) -> DWORD {
-            auto& w = *static_cast<Watch*>(parameter);
-            while (InterlockedCompareExchange(&w.stop, 0, 0) == 0) {
-                HWND box = FindWindowW(L"#32770", w.title.empty() ? nullptr : w.title.c_str());
-                DWORD process = 0;
-                if (box != nullptr) GetWindowThreadProcessId(box, &process);
-                if (box != nullptr && process == GetCurrentProcessId() && IsWindowVisible(box)) {
-                    InterlockedIncrement(&w.seen);
-                    HWND ok = GetDlgItem(box, IDOK);
-                    if (ok != nullptr) PostMessageW(ok, BM_CLICK, 0, 0);
-                    // Until it is gone.
-                    for (int i = 0; i < 200 && IsWindow(box); ++i) Sleep(10);
-                }
-                Sleep(20);
-            }
-            return 0;
-        },
-        &watch, 0, nullptr);
+    MessageBoxWatch watch{title};
+    HANDLE watcher = CreateThread(nullptr, 0, WatchMessageBoxes, &watch, 0, nullptr);
     action();
     Sleep(300);
     InterlockedExchange(&watch.stop, 1);

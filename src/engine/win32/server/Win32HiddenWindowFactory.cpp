@@ -3,6 +3,7 @@
 #include "engine/win32/server/ServerTexts.h"
 #include "shared/win32/HandleConversion.h"
 #include "shared/win32/Module.h"
+#include "shared/win32/WindowProcedure.h"
 
 namespace velmora::engine::server {
 namespace {
@@ -26,7 +27,7 @@ Win32HiddenWindow::Win32HiddenWindow(MessageHandler handler) : handler_(std::mov
     if (!window_) return;
     SetWindowLongPtrA(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window_.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EngineProcedure)));
+        SetWindowLongPtrA(window_.Get(), GWLP_WNDPROC, velmora::win32::ProcedureValue(&EngineProcedure)));
 }
 
 Win32HiddenWindow::~Win32HiddenWindow() {

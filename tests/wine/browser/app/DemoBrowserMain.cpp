@@ -79,19 +79,20 @@ void ReportHidden(BrowserWindow& window, EventLog& log) {
     }
 }
 
+// A named procedure: a lambda converts to a function pointer of the default calling convention, which on
+// x86 is not the system's.
+BOOL CALLBACK FindComboBox(HWND child, LPARAM found) {
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    if (_wcsicmp(name, L"ComboBox") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
 // Types text into the band's search box as a person would, presses Enter and reports where it went.
 void Search(BrowserWindow& window, const std::wstring& text, EventLog& log) {
     HWND combo = nullptr;
-    EnumChildWindows(
-        window.BandWindow(),
-        [](HWND child, LPARAM found) {
-            wchar_t name[32] = {};
-            GetClassNameW(child, name, 32);
-            if (_wcsicmp(name, L"ComboBox") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(found) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&combo));
+    EnumChildWindows(window.BandWindow(), FindComboBox, reinterpret_cast<LPARAM>(&combo));
     HWND edit = combo != nullptr ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : nullptr;
     if (edit == nullptr) {
         log.Write(L"search: the band has no search box");
