@@ -1,5 +1,6 @@
 // The watcher on real windows: "IEFrame" windows of this process closed by the engine, reported through
 // Killed and written to the log; untitled and excluded frames spared.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,31 @@
 namespace velmora::enginetest {
 namespace {
 
-using OspryKiller = EngineFixture;
+// A toolbar's place in the engine, taken from an untitled browser frame of this process, with an event sink
+// and the engine's log file.
+class OspryKiller : public EngineFixture {
+  protected:
+    void TearDown() override {
+        sink_.reset();
+        own_.reset();
+        EngineFixture::TearDown();
+    }
+
+    void ConnectToolbar() {
+        own_ = std::make_unique<BrowserFrame>(kUntitledCaption);
+        toolbar_ = &NewClient();
+        ASSERT_EQ(toolbar_->Instance(own_->Handle32(), kToolbarClient), S_OK);
+        sink_ = std::make_unique<ConnectedSink>(toolbar_->Popup(), "sink");
+        ASSERT_EQ(sink_->Connected(), S_OK);
+        logFile_ = GetText(toolbar_->Popup(), L"LogFileName");
+    }
+    IDispatch* Popup() { return toolbar_->Popup(); }
+
+    std::unique_ptr<BrowserFrame> own_;
+    EngineClient* toolbar_ = nullptr;
+    std::unique_ptr<ConnectedSink> sink_;
+    std::string logFile_;
+};
 
 constexpr char kSafeUrl[] = "HTTP://Safe.Example/page";
 constexpr char kAdUrl[] = "http://ads.example/popup?id=7";
@@ -17,13 +42,9 @@ constexpr char kAdUrl[] = "http://ads.example/popup?id=7";
 TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
     ScopedStoreText exclusion(kExcludeKey, "0", "http://safe.example/");
     ScopedStoreText lastUrl(kStoreKey, "Last_URL", kSafeUrl);
-    BrowserFrame own(kUntitledCaption);
-    EngineClient& toolbar = NewClient();
-    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
-    ConnectedSink sink(toolbar.Popup(), "sink");
-    ASSERT_EQ(sink.Connected(), S_OK);
-    const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
-    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ConnectToolbar());
+    ConnectedSink& sink = *sink_;
+    ASSERT_EQ(Call(Popup(), L"StartKiller"), S_OK);
 
     // The last URL begins with an excluded site, in other letter case: the new frame is spared.
     BrowserFrame spared("Spared - Microsoft Internet Explorer");
@@ -41,7 +62,7 @@ TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
     EXPECT_TRUE(popup.CloseRequested()) << "closed by WM_CLOSE";
     EXPECT_EQ(sink->Events().back().hwnd, popupHandle);
     EXPECT_EQ(sink->Events().back().caption, kAdUrl) << "Killed carries the URL, not the caption";
-    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n");
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile_)), std::string(kAdUrl) + "\r\n");
 
     PumpFor(500);
     EXPECT_FALSE(untitled.CloseRequested()) << "a frame without a page title is left for later";
@@ -52,37 +73,33 @@ TEST_F(OspryKiller, ClosesNewTitledFramesReportsAndLogsThemAndSparesTheOthers) {
     untitled.SetCaption("Late - Microsoft Internet Explorer");
     ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == 2; }, 5000));
     EXPECT_EQ(sink->Events().back().hwnd, untitledHandle);
-    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile_)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
 }
 
 // A browser asks before it opens a window. The engine blocks it only while started and off the excluded
 // sites, writes its URL to the log and reports it through Killed with no window handle.
 TEST_F(OspryKiller, BlockNewWindowBlocksOnlyWhileStartedAndReportsTheUrlWithoutAWindow) {
     ScopedStoreText exclusion(kExcludeKey, "0", "http://safe.example/");
-    BrowserFrame own(kUntitledCaption);
-    EngineClient& toolbar = NewClient();
-    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
-    ConnectedSink sink(toolbar.Popup(), "sink");
-    ASSERT_EQ(sink.Connected(), S_OK);
-    const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
+    ASSERT_NO_FATAL_FAILURE(ConnectToolbar());
+    ConnectedSink& sink = *sink_;
     auto blocks = [&](const char* url) {
         com::Bstr text(url);
-        return GetBool(toolbar.Popup(), L"BlockNewWindow", {com::TextValue(text.Get())});
+        return GetBool(Popup(), L"BlockNewWindow", {com::TextValue(text.Get())});
     };
 
-    ASSERT_EQ(Call(toolbar.Popup(), L"StopKiller"), S_OK);
+    ASSERT_EQ(Call(Popup(), L"StopKiller"), S_OK);
     EXPECT_FALSE(blocks(kAdUrl)) << "stopped";
-    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+    ASSERT_EQ(Call(Popup(), L"StartKiller"), S_OK);
     EXPECT_FALSE(blocks(kSafeUrl)) << "excluded, in other letter case";
     EXPECT_TRUE(blocks(kAdUrl));
     ASSERT_EQ(sink->Count(kEventKilled), 1u) << "Killed is raised before the answer";
     EXPECT_EQ(sink->Events().back().hwnd, 0);
     EXPECT_EQ(sink->Events().back().caption, kAdUrl);
-    ASSERT_EQ(Call(toolbar.Popup(), L"PauseKiller"), S_OK);
+    ASSERT_EQ(Call(Popup(), L"PauseKiller"), S_OK);
     EXPECT_FALSE(blocks(kAdUrl)) << "paused";
 
     EXPECT_EQ(sink->Count(kEventKilled), 1u);
-    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n");
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile_)), std::string(kAdUrl) + "\r\n");
 }
 
 // The engine hears of a frame another program creates: one titled at once, and one titled shortly after,
@@ -92,18 +109,14 @@ TEST_F(OspryKiller, ANewFrameIsClosedWithoutWaitingForTheTimer) {
     constexpr DWORD kWellBeforeMs = 5000;
     ScopedStoreText slow(kSettingsKey, "txtSpeed", std::to_string(kSlowMs));
     ScopedStoreText lastUrl(kStoreKey, "Last_URL", kAdUrl);
-    BrowserFrame own(kUntitledCaption);
-    EngineClient& toolbar = NewClient();
-    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
-    ConnectedSink sink(toolbar.Popup(), "sink");
-    ASSERT_EQ(sink.Connected(), S_OK);
-    const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
-    ASSERT_EQ(GetLong(toolbar.Popup(), L"PopupKillerInterval"), kSlowMs);
+    ASSERT_NO_FATAL_FAILURE(ConnectToolbar());
+    ConnectedSink& sink = *sink_;
+    ASSERT_EQ(GetLong(Popup(), L"PopupKillerInterval"), kSlowMs);
     const ULONGLONG started = GetTickCount64();
-    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+    ASSERT_EQ(Call(Popup(), L"StartKiller"), S_OK);
     // Wine tells a thread which hooks are set when it next receives a message; a thread that creates a
     // window before that raises no event for it. A browser's threads receive messages all the time.
-    PostMessageA(own.Handle(), WM_NULL, 0, 0);
+    PostMessageA(own_->Handle(), WM_NULL, 0, 0);
     PumpFor(50);
 
     BrowserFrame titled("Ad - Microsoft Internet Explorer");
@@ -126,25 +139,21 @@ TEST_F(OspryKiller, ANewFrameIsClosedWithoutWaitingForTheTimer) {
     EXPECT_EQ(killed[0].hwnd, titledHandle);
     EXPECT_EQ(killed[1].hwnd, lateHandle);
     EXPECT_EQ(killed[1].caption, kAdUrl);
-    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile_)), std::string(kAdUrl) + "\r\n" + kAdUrl + "\r\n");
 }
 
 TEST_F(OspryKiller, AnEmptyStartPageSparesNothing) {
     ScopedStoreText startPage(kBrowserMainKey, "Start Page", "");
     ScopedStoreText lastUrl(kStoreKey, "Last_URL", kAdUrl);
-    BrowserFrame own(kUntitledCaption);
-    EngineClient& toolbar = NewClient();
-    ASSERT_EQ(toolbar.Instance(own.Handle32(), kToolbarClient), S_OK);
-    ConnectedSink sink(toolbar.Popup(), "sink");
-    ASSERT_EQ(sink.Connected(), S_OK);
-    const std::string logFile = GetText(toolbar.Popup(), L"LogFileName");
-    ASSERT_EQ(Call(toolbar.Popup(), L"StartKiller"), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ConnectToolbar());
+    ConnectedSink& sink = *sink_;
+    ASSERT_EQ(Call(Popup(), L"StartKiller"), S_OK);
 
     BrowserFrame popup("Ad - Microsoft Internet Explorer");
     ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == 1; }, 5000))
         << "an empty start page must not switch the blocker off";
     EXPECT_TRUE(popup.CloseRequested());
-    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile)), std::string(kAdUrl) + "\r\n");
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile_)), std::string(kAdUrl) + "\r\n");
 }
 
 TEST_F(OspryKiller, LastBrowserReleaseSavesTheKillerStateAndEndsTheEngine) {

@@ -336,16 +336,27 @@ class OspryPauseAndLauncher : public ::testing::Test {
     void TearDown() override { CoUninitialize(); }
 };
 
-TEST_F(OspryPauseAndLauncher, PauseKeyPausesTheStartedKillerForThePauseInterval) {
-    ScopedStoreText pauseKey(schema::kSettingsKey, schema::kPauseKey, "Shift");
-    ScopedStoreText pause(schema::kSettingsKey, schema::kTxtPause, "1000");
-    ScopedStoreText startup(schema::kSettingsKey, schema::kStartup, schema::kModeManual);
+// A killer started by a configuration manager's client, with Shift as its pause key and a pause of 1 s.
+struct ShiftPausedKiller {
+    ScopedStoreText pauseKey{schema::kSettingsKey, schema::kPauseKey, "Shift"};
+    ScopedStoreText pause{schema::kSettingsKey, schema::kTxtPause, "1000"};
+    ScopedStoreText startup{schema::kSettingsKey, schema::kStartup, schema::kModeManual};
     KeystrokeRecorder window;
     EventLog events;
-    wt::EngineClient client(events.Recorder());
-    ASSERT_HRESULT_SUCCEEDED(client.Connect(window.Handle(), wt::kConfigManagerClient));
-    ASSERT_HRESULT_SUCCEEDED(client.Call(L"StartKiller"));
-    ASSERT_TRUE(events.WaitFor(wt::kEventStarted, 3000));
+    wt::EngineClient client{events.Recorder()};
+
+    void Start() {
+        ASSERT_HRESULT_SUCCEEDED(client.Connect(window.Handle(), wt::kConfigManagerClient));
+        ASSERT_HRESULT_SUCCEEDED(client.Call(L"StartKiller"));
+        ASSERT_TRUE(events.WaitFor(wt::kEventStarted, 3000));
+    }
+};
+
+TEST_F(OspryPauseAndLauncher, PauseKeyPausesTheStartedKillerForThePauseInterval) {
+    ShiftPausedKiller killer;
+    ASSERT_NO_FATAL_FAILURE(killer.Start());
+    EventLog& events = killer.events;
+    wt::EngineClient& client = killer.client;
 
     // Another key leaves the killer running.
     TypeKeys(PressAndRelease(VK_F8));
@@ -368,15 +379,10 @@ TEST_F(OspryPauseAndLauncher, PauseKeyPausesTheStartedKillerForThePauseInterval)
 // The pause key pressed just before a browser asks: the answer follows it, and blocking is back after the
 // pause.
 TEST_F(OspryPauseAndLauncher, BlockNewWindowFollowsThePauseKeyPressedJustBefore) {
-    ScopedStoreText pauseKey(schema::kSettingsKey, schema::kPauseKey, "Shift");
-    ScopedStoreText pause(schema::kSettingsKey, schema::kTxtPause, "1000");
-    ScopedStoreText startup(schema::kSettingsKey, schema::kStartup, schema::kModeManual);
-    KeystrokeRecorder window;
-    EventLog events;
-    wt::EngineClient client(events.Recorder());
-    ASSERT_HRESULT_SUCCEEDED(client.Connect(window.Handle(), wt::kConfigManagerClient));
-    ASSERT_HRESULT_SUCCEEDED(client.Call(L"StartKiller"));
-    ASSERT_TRUE(events.WaitFor(wt::kEventStarted, 3000));
+    ShiftPausedKiller killer;
+    ASSERT_NO_FATAL_FAILURE(killer.Start());
+    EventLog& events = killer.events;
+    wt::EngineClient& client = killer.client;
     velmora::com::Bstr url("http://ads.example/");
     auto blocks = [&] {
         velmora::com::Variant answer;
