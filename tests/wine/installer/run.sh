@@ -52,24 +52,9 @@ default_folder='C:\Program Files\Velmora'
 
 # ---- GoogleTest-like reporting ---------------------------------------------------------------------------
 
-passed=0
-failures=()
-current=""
-problems=()
-begin() { current="$1"; problems=(); echo "[ RUN      ] $current"; }
-fail() { problems+=("$*"); }
+source "$root/scripts/lib/cases.sh"
 expect() { "$@" >/dev/null 2>&1 || fail "expected: $*"; }
 expect_not() { ! "$@" >/dev/null 2>&1 || fail "not expected: $*"; }
-finish() {
-    if [[ ${#problems[@]} -eq 0 ]]; then
-        echo "[       OK ] $current"
-        passed=$((passed + 1))
-    else
-        printf '    %s\n' "${problems[@]}"
-        echo "[  FAILED  ] $current"
-        failures+=("$current")
-    fi
-}
 
 # ---- Prefix helpers ----------------------------------------------------------------------------------------
 

@@ -19,23 +19,9 @@ source "$root/tests/wine/installer/RegFiles.sh"
 
 # ---- GoogleTest-like reporting -------------------------------------------------------------------------
 
-passed=0
-failures=()
+CASE_PREFIX=X86.
+source "$root/scripts/lib/cases.sh"
 skips=()
-current=""
-problems=()
-begin() { current="X86.$1"; problems=(); echo "[ RUN      ] $current"; }
-fail() { problems+=("$*"); }
-finish() {
-    if [[ ${#problems[@]} -eq 0 ]]; then
-        echo "[       OK ] $current"
-        passed=$((passed + 1))
-    else
-        printf '    %s\n' "${problems[@]}"
-        echo "[  FAILED  ] $current"
-        failures+=("$current")
-    fi
-}
 skip() {
     echo "[  SKIPPED ] X86.$1: $2"
     skips+=("X86.$1: $2")
