@@ -386,14 +386,13 @@ TEST_F(BrowserTest, NewWindowsAreCancelledBeforeTheyOpenExactlyWhenTheEngineWoul
         // The one box is the new window's own toolbar, which cannot reach the engine either as it starts.
         EXPECT_EQ(boxes, 1);
     }
-    HWND popup = nullptr;
-    for (HWND frame : browser::BrowserFrames()) {
-        if (std::find(before.begin(), before.end(), frame) == before.end()) popup = frame;
-    }
-    ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(popup); }, 10000)) << "the watcher did not close it";
-    ASSERT_TRUE(WaitFor([&] { return killed.seen.size() == 2; }, 2000));
-    EXPECT_EQ(killed.seen[1].hwnd, static_cast<LONG>(reinterpret_cast<intptr_t>(popup)));
+    // The watcher may close it while its toolbar's box is still up: the window is known by the engine's
+    // event, not looked for afterwards.
+    ASSERT_TRUE(WaitFor([&] { return killed.seen.size() == 2; }, 10000)) << "the watcher did not close it";
+    const HWND popup = reinterpret_cast<HWND>(static_cast<intptr_t>(killed.seen[1].hwnd));
+    EXPECT_NE(popup, nullptr);
+    EXPECT_EQ(std::find(before.begin(), before.end(), popup), before.end()) << "not the new window";
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(popup); }, 10000));
     engine.Release();
 }
 
