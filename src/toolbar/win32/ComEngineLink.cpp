@@ -29,6 +29,7 @@ com::MemberIds& PopupIds() {
 // destructor would outlive an unloaded DLL).
 struct ThreadEngineClass {
     IClassFactory* factory = nullptr;
+    CLSID clsid{};
     int links = 0;
 };
 thread_local ThreadEngineClass t_engineClass;
@@ -44,16 +45,20 @@ void DropEngineClass() {
 
 // A new controller from the kept class object. A class object of an engine that has ended fails; the
 // system is then asked again, which starts the engine as creating by ProgID does.
+// The ProgID is looked up each time (a read of the registry, no call to the engine), as creating by
+// ProgID did: an engine no longer registered is out of reach even while a kept class object still answers.
 ComPtr<IDispatch> NewController() {
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(kEngineProgId, &clsid))) CannotCreate();
+    if (t_engineClass.factory != nullptr && !IsEqualCLSID(clsid, t_engineClass.clsid)) DropEngineClass();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (t_engineClass.factory == nullptr) {
-            CLSID clsid{};
-            if (FAILED(CLSIDFromProgID(kEngineProgId, &clsid)) ||
-                FAILED(CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+            if (FAILED(CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
                                         reinterpret_cast<void**>(&t_engineClass.factory)))) {
                 t_engineClass.factory = nullptr;
                 CannotCreate();
             }
+            t_engineClass.clsid = clsid;
         }
         ComPtr<IDispatch> controller;
         if (SUCCEEDED(t_engineClass.factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller))) &&
