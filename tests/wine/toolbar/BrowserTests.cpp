@@ -193,7 +193,7 @@ TEST_F(BrowserTest, LargePagesAreScannedAtTheHeadAndTheTailOnly) {
     }
 }
 
-TEST_F(BrowserTest, SearchesGoToTheChosenEngineWithTheQueryAsTyped) {
+TEST_F(BrowserTest, SearchesGoToTheChosenEngineWithTheQueryEncodedAndRememberAsTyped) {
     UseEngines1And3();
     // A browser thread of its own: the current engine is kept per thread, and a new one has none yet.
     HWND frame = browser::OpenBrowserOnThread(browser::HostOptions{}, L"index.htm");
@@ -206,7 +206,7 @@ TEST_F(BrowserTest, SearchesGoToTheChosenEngineWithTheQueryAsTyped) {
         FocusSearchBox(window, controls);
         SetSearchText(controls, L"a b&c");
         PressKey(controls, VK_RETURN);
-        EXPECT_EQ(window.LocationUrl(), L"http://alpha.example/?q=a b&c");
+        EXPECT_EQ(window.LocationUrl(), L"http://alpha.example/?q=a%20b%26c");
         EXPECT_EQ(ReadStoreText(kSearch, "LastSearchIndex"), "1");  // missing before: position 1
         EXPECT_EQ(ReadStoreText(kSearch, "LastSearch0"), "a b&c");
 
@@ -214,7 +214,7 @@ TEST_F(BrowserTest, SearchesGoToTheChosenEngineWithTheQueryAsTyped) {
         ASSERT_TRUE(menu.opened);
         EXPECT_EQ(menu.texts, (std::vector<std::wstring>{L"Search Alpha", L"Search Gamma"}));
         EXPECT_EQ(menu.marked, (std::vector<bool>{true, false}));  // the current engine
-        EXPECT_TRUE(WaitFor([&] { return window.LocationUrl() == L"http://gamma.example/s?k=a b&c"; }));
+        EXPECT_TRUE(WaitFor([&] { return window.LocationUrl() == L"http://gamma.example/s?k=a%20b%26c"; }));
         EXPECT_EQ(ReadStoreText(kSearch, "LastSearchIndex"), "2");
         EXPECT_EQ(Tooltip(controls, kIdSearch), L"Search Gamma");
         EXPECT_EQ(OpenMenu(controls, kIdSearch, {}).marked, (std::vector<bool>{false, true}));
