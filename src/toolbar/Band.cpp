@@ -33,6 +33,10 @@ void Band::SetSite(bool hasSite) {
     });
 }
 
+void Band::SearchBoxCreated() {
+    if (m_windowLoaded && !m_focusTracked && Step([&] { parts_.TrackFocus(); })) m_focusTracked = true;
+}
+
 void Band::CloseDW() {
     if (m_focusTracked) Step([&] { parts_.UntrackFocus(); });
     m_focusTracked = false;

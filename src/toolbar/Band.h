@@ -44,6 +44,9 @@ class Band {
     void SetSite(bool hasSite);
     void CloseDW();
     void ShowDW(bool show);
+    // The toolbar window made its search box after siting (it does so once the browser is idle): the box
+    // is tracked for the focus now, once.
+    void SearchBoxCreated();
     // Writes the fields of info->mask; a null info is left alone.
     static void GetBandInfo(BandInfo* info);
 

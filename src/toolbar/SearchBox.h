@@ -54,8 +54,8 @@ class SearchBox {
     Navigate navigate_;
     std::vector<std::string> m_searchUrls{std::string()};
     std::vector<std::string> m_searchMenu;
-    // The stored history could not be read whole: this window does not write its own over it.
-    bool historyIncomplete_ = false;
+    // The stored history has not been read whole (or not yet): this window does not write its own over it.
+    bool historyIncomplete_ = true;
 };
 
 }  // namespace velmora::toolbar

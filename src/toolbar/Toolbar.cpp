@@ -39,11 +39,12 @@ void Toolbar::StartUp() {
     ports_.state.m_storeRefused = access == StoreStatus::Denied;
     engine_.InitializePopupKiller();
     StartUpSettings();
+    Ignoring([&] { search_.LoadSearchHistory(); });
 }
 
-void Toolbar::StartUpDeferringEngineCheck() {
+void Toolbar::BeginStartUp() {
     registry_.emplace(ports_.store);
-    engineCheckPending_ = true;
+    historyPending_ = engineCheckPending_ = true;
     StartUpSettings();
 }
 
@@ -51,7 +52,14 @@ void Toolbar::StartUpSettings() {
     Ignoring([&] { banners_.LoadBanners(); });
     Ignoring([&] { search_.LoadSearchEngines(); });
     search_.LoadSearchIndex();
-    Ignoring([&] { search_.LoadSearchHistory(); });
+}
+
+void Toolbar::FinishStartUp() {
+    if (historyPending_) {
+        historyPending_ = false;
+        Ignoring([&] { search_.LoadSearchHistory(); });
+    }
+    RunEngineCheck();
 }
 
 void Toolbar::RunEngineCheck() {
@@ -96,7 +104,10 @@ void Toolbar::BeforeNavigate2(const std::string& url) {
     });
     // A browser at low integrity (Protected Mode) may not write the store; the engine, at medium
     // integrity, records the address instead. Any other failure is ignored as before.
-    if (status == StoreStatus::Denied) engine_.RecordLastURL(url);
+    if (status == StoreStatus::Denied) {
+        RunEngineCheck();
+        engine_.RecordLastURL(url);
+    }
 }
 
 void Toolbar::DocumentComplete() {
@@ -106,11 +117,12 @@ void Toolbar::DocumentComplete() {
 
 void Toolbar::NewWindow3(const std::string& url, bool& cancel) {
     if (cancel) return;
+    RunEngineCheck();
     if (engine_.BlockNewWindow(url)) cancel = true;
 }
 
 void Toolbar::ButtonClick(const std::string& key) {
-    RunEngineCheck();
+    FinishStartUp();
     Ignoring([&] { engine_.RefreshStatus(); });
     if (key == texts::kKeyConfig) {
         ports_.state.m_openMenu = 1;
@@ -125,7 +137,7 @@ void Toolbar::ButtonClick(const std::string& key) {
 }
 
 void Toolbar::ButtonDropDown(const std::string& key) {
-    RunEngineCheck();
+    FinishStartUp();
     if (key == texts::kKeyConfig) {
         Ignoring([&] { engine_.RefreshStatus(); });
         ports_.state.m_openMenu = 1;
@@ -135,7 +147,7 @@ void Toolbar::ButtonDropDown(const std::string& key) {
 }
 
 void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonKey, int32_t index) {
-    RunEngineCheck();
+    FinishStartUp();
     if (key == texts::kKeyBanner) {
         ports_.state.m_stopAds = !ports_.state.m_stopAds;
         StoreStatus saved = StoreStatus::Failed;
@@ -166,11 +178,12 @@ void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonK
 }
 
 void Toolbar::MouseDown() {
-    RunEngineCheck();
+    FinishStartUp();
     Ignoring([&] { engine_.RefreshStatus(); });
 }
 
 void Toolbar::HistoryClick() {
+    FinishStartUp();
     search_.DoSearch(ports_.state.m_searchIndex);
 }
 
@@ -207,6 +220,7 @@ std::vector<int32_t> Toolbar::MarkedPositions(int32_t itemCount) const {
 }
 
 int32_t Toolbar::TranslateKey(const KeyMessage& message, EditField& field) {
+    FinishStartUp();
     return keys_.TranslateKey(message, field);
 }
 

@@ -42,10 +42,15 @@ class Toolbar {
     Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc);
 
     void StartUp();
-    // Start-up with its engine check (step 2) left until the window is shown: everything else runs now.
-    // The check runs at RunEngineCheck, or first thing in a command or the shut-down if that comes
-    // earlier, so that the engine sees the same calls in the same order.
-    void StartUpDeferringEngineCheck();
+    // The start-up in two parts, so that a browser window opens without waiting for its toolbar.
+    // BeginStartUp reads the settings. FinishStartUp, once the window is shown and its browser idle, fills
+    // the search box's history (the box exists by then) and runs the engine check; a command that comes
+    // earlier finishes the start-up first. The engine's own questions (a new window, an address the store
+    // refused) and the shut-down run a pending engine check first, so that the engine sees the same calls in
+    // the same order.
+    void BeginStartUp();
+    void FinishStartUp();
+    bool StartUpPending() const { return historyPending_ || engineCheckPending_; }
     // The deferred engine check, as start-up runs it: its status texts reach no browser. Nothing when none
     // is pending.
     void RunEngineCheck();
@@ -72,7 +77,10 @@ class Toolbar {
     void PauseTimerTick() { engine_.PauseTimerTick(); }
 
     void OpenConfigManager(int32_t showType);
-    void DoSearch(int16_t& iSrchIndex) { search_.DoSearch(iSrchIndex); }
+    void DoSearch(int16_t& iSrchIndex) {
+        FinishStartUp();
+        search_.DoSearch(iSrchIndex);
+    }
 
     // The menus, built afresh each time one opens.
     static std::vector<MenuEntry> ConfigMenu();
@@ -101,6 +109,7 @@ class Toolbar {
     BannerHider banners_;
     SearchBox search_;
     KeyHandler keys_;
+    bool historyPending_ = false;
     bool engineCheckPending_ = false;
     bool quietStatus_ = false;
 };

@@ -14,7 +14,9 @@ namespace velmora::toolbar::shell {
 namespace {
 
 constexpr UINT_PTR kPauseTimer = 1;
-constexpr UINT kEngineCheckMessage = WM_APP + 1;
+// A timer's message comes only when the thread has nothing else waiting, paint included: the start-up
+// finishes once the browser has shown its window and its page.
+constexpr UINT_PTR kStartUpTimer = 2;
 constexpr int kToolbarControlId = 1;
 constexpr int kSearchBoxId = 2;
 constexpr int kPlaceholderTwips = 3000;
@@ -82,26 +84,37 @@ bool BandWindow::Load() {
     window_ = CreateWindowExW(0, kBandWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 400, 28, nullptr,
                               nullptr, ThisModule(), this);
     if (window_ == nullptr) return false;
-    CreateControls();
+    CreateToolbarControl();
     pauseTip_ = std::string(texts::kTipPause);
     searchTip_ = std::string(texts::kTipSearch);
     selection_ = -1;
     core_ = std::make_unique<Toolbar>(
         ToolbarPorts{store_, *this, engine_, configManager_, box_, pump_, ThreadModuleState()},
         win32::FromHwnd(window_), NextToolbarIdentity());
-    core_->StartUpDeferringEngineCheck();
+    core_->BeginStartUp();
     KeepMenuMark();
     return true;
 }
 
 void BandWindow::Shown() {
-    if (window_ != nullptr && core_ && core_->EngineCheckPending())
-        PostMessageW(window_, kEngineCheckMessage, 0, 0);
+    if (window_ != nullptr && core_ && core_->StartUpPending())
+        SetTimer(window_, kStartUpTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void BandWindow::FinishStartUp() {
+    if (window_ == nullptr || unloading_ || !core_ || !core_->StartUpPending()) return;
+    KillTimer(window_, kStartUpTimer);
+    if (combo_ == nullptr) {
+        CreateSearchBox();
+        if (combo_ != nullptr && searchBoxCreated_) searchBoxCreated_();
+    }
+    core_->FinishStartUp();
 }
 
 void BandWindow::Unload() {
     if (window_ == nullptr || unloading_) return;
     unloading_ = true;
+    KillTimer(window_, kStartUpTimer);
     if (core_) core_->ShutDown();
     KillTimer(window_, kPauseTimer);
     DestroyWindow(window_);
@@ -115,7 +128,7 @@ void BandWindow::Unload() {
     unloading_ = false;
 }
 
-void BandWindow::CreateControls() {
+void BandWindow::CreateToolbarControl() {
     const HINSTANCE module = ThisModule();
     toolbar_ =
         CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
@@ -137,7 +150,11 @@ void BandWindow::CreateControls() {
     buttons[4] = {kImageSearch, kIdSearch, TBSTATE_ENABLED, BTNS_DROPDOWN, {}, 0, 0};
     SendMessageW(toolbar_, TB_ADDBUTTONSW, 5, reinterpret_cast<LPARAM>(buttons));
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+    Layout();
+}
 
+void BandWindow::CreateSearchBox() {
+    const HINSTANCE module = ThisModule();
     combo_ = CreateWindowExW(0, WC_COMBOBOXW, L"",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL,
                              0, 0, 100, kSearchListHeight, window_, reinterpret_cast<HMENU>(kSearchBoxId),
@@ -206,10 +223,9 @@ LRESULT BandWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == kPauseTimer && core_) core_->PauseTimerTick();
+            if (wParam == kStartUpTimer) FinishStartUp();
             return 0;
-        case kEngineCheckMessage:
-            if (core_) core_->RunEngineCheck();
-            return 0;
+
         default:
             return DefWindowProcW(window_, message, wParam, lParam);
     }
@@ -248,6 +264,7 @@ LRESULT BandWindow::OnNotify(NMHDR& header) {
         return 0;
     }
     if (header.hwndFrom != toolbar_ || !core_) return 0;
+    if (header.code == TBN_DROPDOWN || header.code == static_cast<UINT>(NM_LDOWN)) FinishStartUp();
     if (header.code == TBN_DROPDOWN) {
         OnDropDown(reinterpret_cast<NMTOOLBARW&>(header).iItem);
         return TBDDRET_DEFAULT;
@@ -259,6 +276,7 @@ LRESULT BandWindow::OnNotify(NMHDR& header) {
 void BandWindow::OnCommand(WORD id, WORD code, HWND control) {
     if (!core_) return;
     if (control != nullptr && control == toolbar_) {
+        FinishStartUp();
         core_->ButtonClick(KeyOf(id));
     } else if (control != nullptr && control == combo_) {
         if (code == CBN_SELENDOK) {

@@ -1,13 +1,15 @@
 #pragma once
 // frmBand: the toolbar window. A borderless window holding the common-controls toolbar tbrBand (config
 // drop-down, separator, pause, the placeholder under the search box, search drop-down), the editable
-// combo box cboSearch and the pause display timer. It turns their messages into the core's events and
+// combo box cboSearch (made once the browser is idle after showing the window) and the pause display
+// timer. It turns their messages into the core's events and
 // shows what the core decides.
 #include "shared/win32/WinInclude.h"
 
 #include <commctrl.h>
 #include <wrl/client.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,14 +29,19 @@ class BandWindow final : public ToolbarView {
     BandWindow& operator=(const BandWindow&) = delete;
     ~BandWindow() override;
 
-    // Creates the window and runs the toolbar's start-up; nothing when it is loaded. False on failure.
+    // Creates the window and begins the toolbar's start-up; nothing when it is loaded. False on failure.
     bool Load();
     // Runs the shut-down and destroys the window; nothing when it is not loaded.
     void Unload();
     bool Loaded() const { return window_ != nullptr; }
-    // The band was shown: the start-up's engine check runs once the browser's queue comes to it, off the
-    // window's opening path.
+    // The band was shown: the rest of the start-up (the search box with its history, the engine check)
+    // waits until the browser is idle, off the window's opening path.
     void Shown();
+    // Makes the search box and finishes the core's start-up; nothing when done. Everything that reaches
+    // the core from the user calls it first.
+    void FinishStartUp();
+    // Called when the search box has been made (after siting).
+    void SetSearchBoxCreated(std::function<void()> handler) { searchBoxCreated_ = std::move(handler); }
 
     HWND Handle() const { return window_; }
     HWND SearchBox() const { return combo_; }
@@ -69,7 +76,8 @@ class BandWindow final : public ToolbarView {
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void CreateControls();
+    void CreateToolbarControl();
+    void CreateSearchBox();
     void Layout();
     LRESULT OnNotify(NMHDR& header);
     void OnCommand(WORD id, WORD code, HWND control);
@@ -89,6 +97,7 @@ class BandWindow final : public ToolbarView {
     engine::win32::Win32MessageBox box_;
     engine::win32::Win32MessagePump pump_;
     std::unique_ptr<Toolbar> core_;
+    std::function<void()> searchBoxCreated_;
     std::wstring tipBuffer_;
     std::string pauseTip_;
     std::string searchTip_;

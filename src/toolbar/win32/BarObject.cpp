@@ -58,6 +58,10 @@ HRESULT BarObject::Create(REFIID iid, void** object) {
     return hr;
 }
 
+BarObject::BarObject() {
+    m_form.SetSearchBoxCreated([this] { band_.SearchBoxCreated(); });
+}
+
 BarObject::~BarObject() {
     // A browser that lets go without closing the band must not leave the search box's subclass pointing
     // at a destroyed object.

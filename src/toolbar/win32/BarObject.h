@@ -79,7 +79,7 @@ class BarObject final : public IDeskBand,
     STDMETHODIMP TranslateAccelerator(InputMessage* Msg, LONG* result) override;
 
   private:
-    BarObject() = default;
+    BarObject();
     ~BarObject();
 
     // BandParts

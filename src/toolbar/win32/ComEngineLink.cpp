@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 
 #include "shared/AutomationError.h"
+#include "shared/win32/com/AutomationFault.h"
 #include "shared/win32/com/ComText.h"
 #include "shared/win32/com/LateBound.h"
 #include "toolbar/win32/ShellTexts.h"
@@ -24,49 +25,66 @@ com::MemberIds& PopupIds() {
     return ids;
 }
 
-// The engine's class object of this thread. A proxy serves only the apartment that got it, so each
-// browser thread keeps its own; a raw pointer, released by the thread's last link (a thread-local with a
-// destructor would outlive an unloaded DLL).
-struct ThreadEngineClass {
-    IClassFactory* factory = nullptr;
+// What a browser thread keeps of the engine while a toolbar of that thread lives: one controller and the
+// Popup last handed out, so that an operation costs its own calls and nothing more (a proxy serves only the
+// apartment that got it). Raw pointers, released by the thread's last link: a thread-local with a
+// destructor would outlive an unloaded DLL. The engine counts its clients by PopupInstance and Release,
+// which every operation still calls, not by controllers.
+struct ThreadEngine {
+    IDispatch* controller = nullptr;
+    IDispatch* popup = nullptr;
     CLSID clsid{};
     int links = 0;
 };
-thread_local ThreadEngineClass t_engineClass;
+thread_local ThreadEngine t_engine;
 
-void DropEngineClass() {
-    if (t_engineClass.factory != nullptr) t_engineClass.factory->Release();
-    t_engineClass.factory = nullptr;
+void Drop(IDispatch*& object) {
+    if (object != nullptr) object->Release();
+    object = nullptr;
+}
+
+void DropThreadEngine() {
+    Drop(t_engine.popup);
+    Drop(t_engine.controller);
+}
+
+// Keeps the Popup the engine handed out last; the engine hands out the same one while it lives.
+void KeepPopup(IDispatch* popup) {
+    if (popup == t_engine.popup) return;
+    popup->AddRef();
+    Drop(t_engine.popup);
+    t_engine.popup = popup;
 }
 
 [[noreturn]] void CannotCreate() {
     throw AutomationError(kCannotCreateObject, kSourceEngine, kCannotCreateObjectText);
 }
 
-// A new controller from the kept class object. A class object of an engine that has ended fails; the
-// system is then asked again, which starts the engine as creating by ProgID does.
-// The ProgID is looked up each time (a read of the registry, no call to the engine), as creating by
-// ProgID did: an engine no longer registered is out of reach even while a kept class object still answers.
-ComPtr<IDispatch> NewController() {
+// A call that did not reach a live engine: the kept controller's engine has ended.
+bool EngineGone(HRESULT hr) {
+    return hr == RPC_E_DISCONNECTED || hr == RPC_E_SERVER_DIED || hr == RPC_E_SERVER_DIED_DNE ||
+           hr == CO_E_OBJNOTCONNECTED || hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+           hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE);
+}
+
+// The thread's controller; reused tells whether it was kept from an earlier operation (and may belong to an
+// engine that has ended since). The ProgID is looked up each time (a read of the registry, no call to the
+// engine), as creating by ProgID did: an engine no longer registered is out of reach even while a kept
+// controller still answers.
+ComPtr<IDispatch> ThreadController(bool& reused) {
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(kEngineProgId, &clsid))) CannotCreate();
-    if (t_engineClass.factory != nullptr && !IsEqualCLSID(clsid, t_engineClass.clsid)) DropEngineClass();
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (t_engineClass.factory == nullptr) {
-            if (FAILED(CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
-                                        reinterpret_cast<void**>(&t_engineClass.factory)))) {
-                t_engineClass.factory = nullptr;
-                CannotCreate();
-            }
-            t_engineClass.clsid = clsid;
-        }
+    if (t_engine.controller != nullptr && !IsEqualCLSID(clsid, t_engine.clsid)) DropThreadEngine();
+    reused = t_engine.controller != nullptr;
+    if (!reused) {
         ComPtr<IDispatch> controller;
-        if (SUCCEEDED(t_engineClass.factory->CreateInstance(nullptr, IID_PPV_ARGS(&controller))) &&
-            controller)
-            return controller;
-        DropEngineClass();
+        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&controller))) ||
+            !controller)
+            CannotCreate();
+        t_engine.controller = controller.Detach();
+        t_engine.clsid = clsid;
     }
-    CannotCreate();
+    return ComPtr<IDispatch>(t_engine.controller);
 }
 
 class ComEnginePopup final : public EnginePopup {
@@ -108,40 +126,55 @@ class ComEnginePopup final : public EnginePopup {
 
 class ComEngineController final : public EngineController {
   public:
-    explicit ComEngineController(ComPtr<IDispatch> controller) : controller_(std::move(controller)) {}
+    ComEngineController() { controller_ = ThreadController(reused_); }
 
     std::unique_ptr<EnginePopup> PopupInstance(int32_t lngHwnd, int32_t lngMemLoc, int32_t& nType) override {
         com::Variant popup;
-        com::InvokeOrThrow(controller_.Get(), ControllerIds(), L"PopupInstance", DISPATCH_METHOD,
-                           {com::LongValue(lngHwnd), com::LongValue(lngMemLoc), com::LongReference(&nType)},
-                           popup.Get(), kSourceEngine);
+        Call(L"PopupInstance",
+             {com::LongValue(lngHwnd), com::LongValue(lngMemLoc), com::LongReference(&nType)}, popup.Get());
         if (V_VT(popup.Get()) != VT_DISPATCH || V_DISPATCH(popup.Get()) == nullptr)
             throw MissingObjectError();
+        KeepPopup(V_DISPATCH(popup.Get()));
         return std::make_unique<ComEnginePopup>(ComPtr<IDispatch>(V_DISPATCH(popup.Get())));
     }
     void Release(int32_t lngHwnd, int32_t lngObjectPtr, int32_t& nType) override {
-        com::InvokeOrThrow(
-            controller_.Get(), ControllerIds(), L"Release", DISPATCH_METHOD,
-            {com::LongValue(lngHwnd), com::LongValue(lngObjectPtr), com::LongReference(&nType)}, nullptr,
-            kSourceEngine);
+        Call(L"Release", {com::LongValue(lngHwnd), com::LongValue(lngObjectPtr), com::LongReference(&nType)},
+             nullptr);
     }
 
   private:
+    // A kept controller whose engine has ended is let go, and the call goes once more to a new one,
+    // which starts the engine as creating by ProgID does.
+    void Call(const wchar_t* name, const std::vector<VARIANT>& arguments, VARIANT* result) {
+        com::ExcepInfo info;
+        HRESULT hr = com::InvokeWithIds(controller_.Get(), ControllerIds(), name, DISPATCH_METHOD, arguments,
+                                        result, info.Get());
+        if (reused_ && EngineGone(hr)) {
+            controller_.Reset();
+            DropThreadEngine();
+            controller_ = ThreadController(reused_);
+            hr = com::InvokeWithIds(controller_.Get(), ControllerIds(), name, DISPATCH_METHOD, arguments, result,
+                                    info.Get());
+        }
+        if (FAILED(hr)) throw com::ToAutomationError(hr, *info, kSourceEngine);
+    }
+
     ComPtr<IDispatch> controller_;
+    bool reused_ = false;
 };
 
 }  // namespace
 
 ComEngineLink::ComEngineLink() {
-    ++t_engineClass.links;
+    ++t_engine.links;
 }
 
 ComEngineLink::~ComEngineLink() {
-    if (--t_engineClass.links == 0) DropEngineClass();
+    if (--t_engine.links == 0) DropThreadEngine();
 }
 
 std::unique_ptr<EngineController> ComEngineLink::Create() {
-    return std::make_unique<ComEngineController>(NewController());
+    return std::make_unique<ComEngineController>();
 }
 
 }  // namespace velmora::toolbar::shell

@@ -47,6 +47,21 @@ TEST_F(BandTest, TheBrowsersOrderOfCalls) {
     EXPECT_EQ(band.GetWindow(), 0u);  // the window is gone
 }
 
+// The toolbar window makes its search box after siting: the box is tracked for the focus then, once, and
+// let go at closing; a band that is not sited tracks nothing.
+TEST_F(BandTest, ASearchBoxMadeAfterSitingIsTrackedOnce) {
+    band.SearchBoxCreated();
+    EXPECT_TRUE(parts.steps.empty());
+    parts.failing = {"TrackFocus"};  // no search box yet
+    band.SetSite(true);
+    parts.failing.clear();
+    parts.steps.clear();
+    band.SearchBoxCreated();
+    band.SearchBoxCreated();
+    band.CloseDW();
+    EXPECT_EQ(parts.steps, (Steps{"TrackFocus", "UntrackFocus", "RemoveMenuMarks", "UnloadWindow"}));
+}
+
 TEST_F(BandTest, SetSiteNullBeforeAnySiteOnlyDetaches) {
     band.SetSite(false);
     EXPECT_EQ(parts.steps, Steps{"DetachBrowser"});

@@ -32,17 +32,18 @@ TEST_F(EngineDisplayTest, StartUpShowsTheEnginesStateWithOneControllerPerOperati
     EXPECT_TRUE(fx.box.shown.empty());
 }
 
-// The toolbar window defers its start-up check until it is shown: the browser is attached by then, yet the
-// check's status text must reach it no more than at start-up, and the engine must still see the check's
-// calls before any other.
+// The toolbar window finishes its start-up once the browser is idle after showing it: the browser is
+// attached by then, yet the check's status text must reach it no more than at start-up, and the engine
+// must still see the check's calls before any other.
 TEST_F(EngineDisplayTest, ADeferredStartUpCheckRunsOnceQuietlyAndBeforeAnyOtherEngineCall) {
     fx.engine.status = 1;
-    fx.toolbar.StartUpDeferringEngineCheck();
+    fx.toolbar.BeginStartUp();
     fx.AttachBrowser();
     EXPECT_TRUE(fx.engine.calls.empty());
     EXPECT_TRUE(fx.toolbar.Loaded());  // navigations are recorded meanwhile
-    fx.toolbar.RunEngineCheck();
-    fx.toolbar.RunEngineCheck();
+    fx.toolbar.FinishStartUp();
+    fx.toolbar.FinishStartUp();
+    EXPECT_FALSE(fx.toolbar.StartUpPending());
     EXPECT_EQ(fx.engine.Names(), (Names{"PopupInstance", "CurrentStatus"}));
     EXPECT_TRUE(fx.state.m_killerRunning);
     EXPECT_TRUE(fx.browser->statusTexts.empty());
@@ -55,11 +56,17 @@ TEST_F(EngineDisplayTest, ADeferredStartUpCheckRunsOnceQuietlyAndBeforeAnyOtherE
         {"drop-down", [](Toolbar& t) { t.ButtonDropDown("config"); }},
         {"menu", [](Toolbar& t) { t.ButtonMenuClick("popup", "config", 2); }},
         {"mouse", [](Toolbar& t) { t.MouseDown(); }},
+        {"new window", [](Toolbar& t) {
+             bool cancel = false;
+             t.NewWindow3("http://ads.example/", cancel);
+         }},
+        {"address the store refused", [](Toolbar& t) { t.BeforeNavigate2("http://news.example/"); }},
     };
     for (const auto& [name, first] : firsts) {
         fakes::ToolbarFixture f;
         f.engine.status = 2;
-        f.toolbar.StartUpDeferringEngineCheck();
+        f.toolbar.BeginStartUp();
+        f.store.denyWrites = true;
         first(f.toolbar);
         const Names calls = f.engine.Names();
         ASSERT_GE(calls.size(), 3u) << name;

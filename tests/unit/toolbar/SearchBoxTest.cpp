@@ -147,6 +147,33 @@ TEST_F(SearchBoxTest, HistoryIsLoadedUntilTheFirstMissingEntry) {
     EXPECT_EQ(fx.view.history, (Texts{"new", "old"}));
 }
 
+// The toolbar window makes its search box once the browser is idle: the history waits for it, and a
+// search that comes first finishes the start-up, so the stored history is added to, never written over.
+TEST_F(SearchBoxTest, TheHistoryWaitsForTheRestOfTheStartUpAndAnEarlySearchKeepsIt) {
+    fx.AddSearchEngine(1, "Alpha", "http://alpha.example/?q=", true);
+    fx.SetText(kSearch, "LastSearch0", "older");
+    fx.toolbar.BeginStartUp();
+    fx.AttachBrowser();
+    EXPECT_TRUE(fx.view.history.empty());
+    Enter("new");
+    EXPECT_EQ(fx.view.history, (Texts{"new", "older"}));
+    EXPECT_EQ(StoredHistory(), (Texts{"new", "older"}));
+    EXPECT_FALSE(fx.toolbar.StartUpPending());
+
+    fakes::ToolbarFixture idle;  // the usual order: the rest of the start-up, then searches
+    idle.SetText(kSearch, "LastSearch0", "older");
+    idle.toolbar.BeginStartUp();
+    idle.toolbar.FinishStartUp();
+    EXPECT_EQ(idle.view.history, Texts{"older"});
+}
+
+// A search box whose history was never read must not write what little it holds over the stored one.
+TEST_F(SearchBoxTest, ASearchBoxThatNeverReadTheHistoryLeavesTheStoredOne) {
+    fx.SetText(kSearch, "LastSearch0", "older");
+    fx.toolbar.Search().AddToHistory("new");
+    EXPECT_EQ(StoredHistory(), Texts{"older"});
+}
+
 TEST_F(SearchBoxTest, AHistoryOfMoreThanTenEntriesLoadsTheTenNewestAndIsMendedByTheNextSearch) {
     for (int i = 0; i < 12; ++i)
         fx.SetText(kSearch, "LastSearch" + std::to_string(i), "q" + std::to_string(i));

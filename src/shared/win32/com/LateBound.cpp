@@ -73,17 +73,23 @@ void InvokeOrThrow(IDispatch* object, const wchar_t* name, WORD flags, std::vect
     if (FAILED(hr)) throw ToAutomationError(hr, *info, errorSource);
 }
 
-void InvokeOrThrow(IDispatch* object, MemberIds& ids, const wchar_t* name, WORD flags,
-                   std::vector<VARIANT> arguments, VARIANT* result, std::string_view errorSource) {
-    ExcepInfo info;
+HRESULT InvokeWithIds(IDispatch* object, MemberIds& ids, const wchar_t* name, WORD flags,
+                      const std::vector<VARIANT>& arguments, VARIANT* result, EXCEPINFO* excepInfo) {
     DISPID id = DISPID_UNKNOWN;
     HRESULT hr = ids.Find(object, name, &id);
-    if (SUCCEEDED(hr)) hr = InvokeById(object, id, flags, arguments, result, info.Get());
+    if (SUCCEEDED(hr)) hr = InvokeById(object, id, flags, arguments, result, excepInfo);
     if (hr == DISP_E_MEMBERNOTFOUND) {
         ids.Forget(name);
         hr = ids.Find(object, name, &id);
-        if (SUCCEEDED(hr)) hr = InvokeById(object, id, flags, std::move(arguments), result, info.Get());
+        if (SUCCEEDED(hr)) hr = InvokeById(object, id, flags, arguments, result, excepInfo);
     }
+    return hr;
+}
+
+void InvokeOrThrow(IDispatch* object, MemberIds& ids, const wchar_t* name, WORD flags,
+                   std::vector<VARIANT> arguments, VARIANT* result, std::string_view errorSource) {
+    ExcepInfo info;
+    const HRESULT hr = InvokeWithIds(object, ids, name, flags, arguments, result, info.Get());
     if (FAILED(hr)) throw ToAutomationError(hr, *info, errorSource);
 }
 

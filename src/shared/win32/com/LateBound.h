@@ -45,8 +45,12 @@ class MemberIds {
 HRESULT InvokeById(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> arguments, VARIANT* result,
                    EXCEPINFO* excepInfo);
 
-// InvokeOrThrow with the member's id taken from ids. An object that no longer knows the kept id (another
+// InvokeById with the member's id taken from ids. An object that no longer knows the kept id (another
 // build of its server) gets one fresh lookup.
+HRESULT InvokeWithIds(IDispatch* object, MemberIds& ids, const wchar_t* name, WORD flags,
+                      const std::vector<VARIANT>& arguments, VARIANT* result, EXCEPINFO* excepInfo);
+
+// InvokeWithIds, turning a failure into the AutomationError it stands for.
 void InvokeOrThrow(IDispatch* object, MemberIds& ids, const wchar_t* name, WORD flags,
                    std::vector<VARIANT> arguments, VARIANT* result, std::string_view errorSource);
 
