@@ -38,26 +38,27 @@ void Toolbar::StartUp() {
     Ignoring([&] { ports_.store.OpenKey(schema::kStoreRoot, S(schema::kTopKey), KeyAccess::Write, access); });
     ports_.state.m_storeRefused = access == StoreStatus::Denied;
     engine_.InitializePopupKiller();
-    StartUpSettings();
-    Ignoring([&] { search_.LoadSearchHistory(); });
+    Ignoring([&] { banners_.LoadBanners(); });
+    LoadSearchSettings();
 }
 
 void Toolbar::BeginStartUp() {
     registry_.emplace(ports_.store);
-    historyPending_ = engineCheckPending_ = true;
-    StartUpSettings();
+    searchPending_ = engineCheckPending_ = true;
+    // The page's banners are hidden as it completes, which may come before the browser is idle.
+    Ignoring([&] { banners_.LoadBanners(); });
 }
 
-void Toolbar::StartUpSettings() {
-    Ignoring([&] { banners_.LoadBanners(); });
+void Toolbar::LoadSearchSettings() {
     Ignoring([&] { search_.LoadSearchEngines(); });
     search_.LoadSearchIndex();
+    Ignoring([&] { search_.LoadSearchHistory(); });
 }
 
 void Toolbar::FinishStartUp() {
-    if (historyPending_) {
-        historyPending_ = false;
-        Ignoring([&] { search_.LoadSearchHistory(); });
+    if (searchPending_) {
+        searchPending_ = false;
+        LoadSearchSettings();
     }
     RunEngineCheck();
 }

@@ -43,14 +43,14 @@ class Toolbar {
 
     void StartUp();
     // The start-up in two parts, so that a browser window opens without waiting for its toolbar.
-    // BeginStartUp reads the settings. FinishStartUp, once the window is shown and its browser idle, fills
-    // the search box's history (the box exists by then) and runs the engine check; a command that comes
-    // earlier finishes the start-up first. The engine's own questions (a new window, an address the store
+    // BeginStartUp reads the banner settings, which the first page needs. FinishStartUp, once the window is
+    // shown and its browser idle, reads the search settings, fills the search box's history (the box exists
+    // by then) and runs the engine check; a command that comes earlier finishes the start-up first. The engine's own questions (a new window, an address the store
     // refused) and the shut-down run a pending engine check first, so that the engine sees the same calls in
     // the same order.
     void BeginStartUp();
     void FinishStartUp();
-    bool StartUpPending() const { return historyPending_ || engineCheckPending_; }
+    bool StartUpPending() const { return searchPending_ || engineCheckPending_; }
     // The deferred engine check, as start-up runs it: its status texts reach no browser. Nothing when none
     // is pending.
     void RunEngineCheck();
@@ -100,7 +100,7 @@ class Toolbar {
     SearchBox& Search() { return search_; }
 
   private:
-    void StartUpSettings();
+    void LoadSearchSettings();
 
     ToolbarPorts ports_;
     std::optional<Registry> registry_;
@@ -109,7 +109,7 @@ class Toolbar {
     BannerHider banners_;
     SearchBox search_;
     KeyHandler keys_;
-    bool historyPending_ = false;
+    bool searchPending_ = false;
     bool engineCheckPending_ = false;
     bool quietStatus_ = false;
 };

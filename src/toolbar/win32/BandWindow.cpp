@@ -119,9 +119,8 @@ void BandWindow::Unload() {
     KillTimer(window_, kPauseTimer);
     DestroyWindow(window_);
     window_ = toolbar_ = combo_ = nullptr;
-    if (images_ != nullptr) ImageList_Destroy(images_);
-    if (disabledImages_ != nullptr) ImageList_Destroy(disabledImages_);
-    images_ = disabledImages_ = nullptr;
+    if (imagesKept_) DropButtonImages();
+    imagesKept_ = false;
     DropMenuMark();
     // The core stays until the next load or the window object's end: an event that set off this
     // unload may still be running in it.
@@ -138,10 +137,10 @@ void BandWindow::CreateToolbarControl() {
     if (toolbar_ == nullptr) return;
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-    images_ = CreateButtonImages();
-    disabledImages_ = CreateDisabledImages();
-    SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
-    SendMessageW(toolbar_, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(disabledImages_));
+    const ButtonImages images = KeepButtonImages();
+    imagesKept_ = true;
+    SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.normal));
+    SendMessageW(toolbar_, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(images.disabled));
     TBBUTTON buttons[5] = {};
     buttons[0] = {kImageConfig, kIdConfig, TBSTATE_ENABLED, BTNS_DROPDOWN, {}, 0, 0};
     buttons[1] = {0, 0, 0, BTNS_SEP, {}, 0, 0};

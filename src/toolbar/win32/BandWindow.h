@@ -87,8 +87,7 @@ class BandWindow final : public ToolbarView {
     HWND window_ = nullptr;
     HWND toolbar_ = nullptr;
     HWND combo_ = nullptr;
-    HIMAGELIST images_ = nullptr;
-    HIMAGELIST disabledImages_ = nullptr;
+    bool imagesKept_ = false;  // the thread's button images, shared with its other toolbar windows
     HFONT font_ = nullptr;
 
     win32::Win32RegistryStore store_;

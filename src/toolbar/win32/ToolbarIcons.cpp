@@ -86,7 +86,9 @@ void AddImage(HIMAGELIST list, const std::function<void(HDC)>& paint) {
     DeleteObject(bitmap);
 }
 
-}  // namespace
+// Trivially destructible, so that nothing runs at thread exit inside the library.
+thread_local ButtonImages t_images;
+thread_local int t_imageUsers = 0;
 
 HIMAGELIST CreateButtonImages() {
     HIMAGELIST list = ImageList_Create(kCell, kCell, ILC_COLOR24 | ILC_MASK, 3, 0);
@@ -102,6 +104,20 @@ HIMAGELIST CreateDisabledImages() {
     if (list == nullptr) return nullptr;
     AddImage(list, [](HDC dc) { PaintPause(dc, RGB(224, 224, 224), RGB(150, 150, 150)); });
     return list;
+}
+
+}  // namespace
+
+ButtonImages KeepButtonImages() {
+    if (t_imageUsers++ == 0) t_images = {CreateButtonImages(), CreateDisabledImages()};
+    return t_images;
+}
+
+void DropButtonImages() {
+    if (t_imageUsers == 0 || --t_imageUsers > 0) return;
+    if (t_images.normal != nullptr) ImageList_Destroy(t_images.normal);
+    if (t_images.disabled != nullptr) ImageList_Destroy(t_images.disabled);
+    t_images = {};
 }
 
 HBITMAP CreateMenuMark() {

@@ -13,10 +13,15 @@ inline constexpr int kCell = 20;
 // Image positions in both lists.
 enum ToolbarImage { kImagePause = 0, kImageConfig = 1, kImageSearch = 2 };
 
-// "pause", "config", "search", in that order.
-HIMAGELIST CreateButtonImages();
-// One image, "pause", greyed.
-HIMAGELIST CreateDisabledImages();
+struct ButtonImages {
+    HIMAGELIST normal = nullptr;    // "pause", "config", "search", in that order
+    HIMAGELIST disabled = nullptr;  // one image, "pause", greyed
+};
+// The button images of this thread, made for its first toolbar window that keeps them and destroyed with
+// the last: the toolbars of one browser thread share them (an image list draws through a device context of
+// its own, which one thread at a time may use).
+ButtonImages KeepButtonImages();
+void DropButtonImages();
 // The menu mark; the caller deletes it.
 HBITMAP CreateMenuMark();
 

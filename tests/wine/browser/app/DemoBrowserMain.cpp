@@ -91,8 +91,14 @@ BOOL CALLBACK FindComboBox(HWND child, LPARAM found) {
 
 // Types text into the band's search box as a person would, presses Enter and reports where it went.
 void Search(BrowserWindow& window, const std::wstring& text, EventLog& log) {
+    // A band makes its search box once the browser is idle: a person waits until it is there.
     HWND combo = nullptr;
-    EnumChildWindows(window.BandWindow(), FindComboBox, reinterpret_cast<LPARAM>(&combo));
+    PumpBrowserUntil(
+        [&] {
+            EnumChildWindows(window.BandWindow(), FindComboBox, reinterpret_cast<LPARAM>(&combo));
+            return combo != nullptr;
+        },
+        5000);
     HWND edit = combo != nullptr ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : nullptr;
     if (edit == nullptr) {
         log.Write(L"search: the band has no search box");
