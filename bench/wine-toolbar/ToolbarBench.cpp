@@ -1,7 +1,7 @@
-// Figures of the toolbar under Wine, printed; nothing is asserted. Start-up (SetSite to ready) with the
-// engine cold and warm, what one step of the engine link costs, what the toolbar adds to opening and
-// closing a browser window, the document scan of a 326- and a 5,000-element page, the "Last_URL" write per
-// navigation, and the host's private bytes for 1 and 20 toolbars.
+// Figures of the toolbar under Wine, printed; nothing is asserted. Start-up (SetSite, and the rest once
+// the thread is idle) with the engine cold and warm, what one step of the engine link costs, what the
+// toolbar adds to opening and closing a browser window, the document scan of a 326- and a 5,000-element
+// page, the "Last_URL" write per navigation, and the host's private bytes for 1 and 20 toolbars.
 #include "shared/win32/WinInclude.h"
 
 #include <ole2.h>
@@ -51,20 +51,51 @@ class WindowSite final : public IOleWindow {
     HWND window_;
 };
 
-double SiteOnce(HWND parent) {
+// Lets the thread's messages run for ms; returns how long the dispatch of the band window's own timer
+// took (0 when it did not come): the rest of the band's start-up runs in it once the thread is idle.
+double PumpTimingBandTimer(HWND band, DWORD ms) {
+    double timed = 0;
+    const ULONGLONG end = GetTickCount64() + ms;
+    while (GetTickCount64() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            const bool bands = message.message == WM_TIMER && message.hwnd == band && band != nullptr;
+            const auto start = Clock::now();
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            if (bands) timed += Ms(start);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return timed;
+}
+
+struct StartUp {
+    double setSite = 0;  // on the window's opening path
+    double rest = 0;     // once the thread is idle: the search box, the search settings, the engine check
+};
+
+// One toolbar sited in a plain window, shown, left until idle and closed: the thread's only toolbar, as
+// with a browser that gives each window a thread of its own.
+StartUp SiteOnce(HWND parent) {
     CLSID clsid{};
     CLSIDFromProgID(L"Velmora.Bar", &clsid);
     ComPtr<IObjectWithSite> band;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&band)))) return -1;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&band)))) return {-1, -1};
     WindowSite site(parent);
+    StartUp figures;
     const auto start = Clock::now();
     band->SetSite(&site);
-    const double ms = Ms(start);
+    figures.setSite = Ms(start);
     ComPtr<IDockingWindow> docking;
     band.As(&docking);
+    HWND window = nullptr;
+    docking->GetWindow(&window);
+    docking->ShowDW(TRUE);
+    figures.rest = PumpTimingBandTimer(window, 100);
     docking->CloseDW(0);
     band->SetSite(nullptr);
-    return ms;
+    return figures;
 }
 
 SIZE_T PrivateBytes() {
@@ -143,42 +174,55 @@ void EngineLinkSteps() {
 
 // What the toolbar adds to a browser window on its page, engine warm: the user's window with its toolbar
 // stays open meanwhile, as the engine ends with the last toolbar. Windows with and without the toolbar
-// take turns, so that both see the same machine.
+// take turns, so that both see the same machine. Each window is closed either at once (the rest of the
+// toolbar's start-up is still to come, so its engine check runs as it closes) or once the thread has been
+// idle for a while (the rest has run: its time is taken too).
 void OpenAndClose(const velmora::browser::HostOptions& options, const std::wstring& page) {
     constexpr int kCycles = 30;
     velmora::browser::HostOptions bare = options;
     bare.bandProgId.clear();
     velmora::browser::BrowserWindow* user = velmora::browser::OpenBrowser(options, page);
-    double open[2] = {}, close[2] = {};
+    double open[2] = {}, closeAtOnce[2] = {}, closeIdle[2] = {}, rest = 0;
     velmora::browser::BandTimings band{};
     for (int cycle = -2; cycle < kCycles; ++cycle) {  // two rounds to warm up
-        for (int withBand = 0; withBand < 2; ++withBand) {
-            const auto start = Clock::now();
-            velmora::browser::BrowserWindow* window =
-                velmora::browser::OpenBrowser(withBand ? options : bare, page);
-            const double opened = Ms(start);
-            if (window == nullptr) return;
-            const velmora::browser::BandTimings timings = window->BandLoadTimings();
-            const auto closing = Clock::now();
-            window->Close();
-            velmora::browser::PumpBrowserFor(0);
-            if (cycle < 0) continue;
-            open[withBand] += opened / kCycles;
-            close[withBand] += Ms(closing) / kCycles;
-            if (withBand) {
-                band.create += timings.create / kCycles;
-                band.setSite += timings.setSite / kCycles;
-                band.show += timings.show / kCycles;
+        for (int idle = 0; idle < 2; ++idle) {
+            for (int withBand = 0; withBand < 2; ++withBand) {
+                const auto start = Clock::now();
+                velmora::browser::BrowserWindow* window =
+                    velmora::browser::OpenBrowser(withBand ? options : bare, page);
+                const double opened = Ms(start);
+                if (window == nullptr) return;
+                const velmora::browser::BandTimings timings = window->BandLoadTimings();
+                const double restOfStartUp = idle ? PumpTimingBandTimer(window->BandWindow(), 100) : 0;
+                const auto closing = Clock::now();
+                window->Close();
+                velmora::browser::PumpBrowserFor(0);
+                const double closed = Ms(closing);
+                if (cycle < 0) continue;
+                open[withBand] += opened / (2 * kCycles);
+                (idle ? closeIdle : closeAtOnce)[withBand] += closed / kCycles;
+                if (withBand) {
+                    rest += restOfStartUp / kCycles;
+                    band.create += timings.create / (2 * kCycles);
+                    band.setSite += timings.setSite / (2 * kCycles);
+                    band.show += timings.show / (2 * kCycles);
+                }
             }
         }
     }
     if (user != nullptr) user->Close();
     std::printf(
         "browser window on its page, engine warm (average of %d): open %.1f ms with the toolbar, %.1f ms "
-        "without (toolbar %+.1f ms: creation %.1f, SetSite %.1f, GetBandInfo to ShowDW %.1f); close %.1f ms "
-        "with, %.1f ms without (toolbar %+.1f ms)\n",
-        kCycles, open[1], open[0], open[1] - open[0], band.create, band.setSite, band.show, close[1],
-        close[0], close[1] - close[0]);
+        "without (toolbar %+.1f ms: creation %.1f, SetSite %.1f, GetBandInfo to ShowDW %.1f)\n",
+        2 * kCycles, open[1], open[0], open[1] - open[0], band.create, band.setSite, band.show);
+    std::printf(
+        "  closed at once (average of %d): %.1f ms with, %.1f ms without (toolbar %+.1f ms, its engine check "
+        "included)\n",
+        kCycles, closeAtOnce[1], closeAtOnce[0], closeAtOnce[1] - closeAtOnce[0]);
+    std::printf(
+        "  closed after the thread was idle (average of %d): %.1f ms with, %.1f ms without (toolbar %+.1f "
+        "ms); the rest of the start-up, run while idle: %.1f ms\n",
+        kCycles, closeIdle[1], closeIdle[0], closeIdle[1] - closeIdle[0], rest);
 }
 
 // The page loaded runs times; the average time the band took over its DocumentComplete.
@@ -202,19 +246,25 @@ int main() {
 
     HWND parent =
         CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 40, nullptr, nullptr, nullptr, nullptr);
-    const double cold = SiteOnce(parent);
+    const StartUp cold = SiteOnce(parent);
     // The engine stays up while this process holds a reference of its own.
     CLSID engineClass{};
     ComPtr<IDispatch> engine;
     if (SUCCEEDED(CLSIDFromProgID(L"Ospry.PopupController", &engineClass))) {
         CoCreateInstance(engineClass, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&engine));
     }
-    std::vector<double> warm;
-    for (int i = 0; i < 10; ++i) warm.push_back(SiteOnce(parent));
-    double warmAverage = 0;
-    for (double ms : warm) warmAverage += ms / warm.size();
-    std::printf("start-up, SetSite to ready: engine cold %.1f ms, warm %.1f ms (average of %zu)\n", cold,
-                warmAverage, warm.size());
+    constexpr int kWarmRuns = 10;
+    StartUp warm;
+    for (int i = 0; i < kWarmRuns; ++i) {
+        const StartUp once = SiteOnce(parent);
+        warm.setSite += once.setSite / kWarmRuns;
+        warm.rest += once.rest / kWarmRuns;
+    }
+    std::printf(
+        "start-up of a thread's only toolbar: SetSite %.1f ms engine cold, %.1f ms warm; the rest, once the "
+        "thread is idle (search box, search settings, engine check): %.1f ms cold, %.1f ms warm (average of "
+        "%d)\n",
+        cold.setSite, warm.setSite, cold.rest, warm.rest, kWarmRuns);
     DestroyWindow(parent);
     EngineLinkSteps();
 
@@ -229,12 +279,16 @@ int main() {
     SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"True");
     OpenAndClose(options, WritePage(folder, L"p30.htm", 30));
     for (const auto& [page, count] : {std::pair{small, 326}, std::pair{large, 5000}}) {
+        // Each window is left until idle first, so that the rest of the toolbar's start-up is not timed
+        // as part of a scan.
         SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"False");
         auto* off = velmora::browser::OpenBrowser(options, L"");
+        velmora::browser::PumpBrowserFor(100);
         const double without = AverageScan(*off, page, 10);
         off->Close();
         SetStore(L"Software\\Velmora\\Settings", L"chkStopAds", L"True");
         auto* on = velmora::browser::OpenBrowser(options, L"");
+        velmora::browser::PumpBrowserFor(100);
         const double with = AverageScan(*on, page, 10);
         on->Close();
         std::printf(
