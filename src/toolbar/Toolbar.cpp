@@ -18,6 +18,18 @@ std::string S(std::string_view text) {
     return std::string(text);
 }
 
+// Counts a browser event as handled for as long as its handler runs.
+class EventScope {
+  public:
+    explicit EventScope(int& depth) : depth_(depth) { ++depth_; }
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+    ~EventScope() { --depth_; }
+
+  private:
+    int& depth_;
+};
+
 }  // namespace
 
 Toolbar::Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc)
@@ -99,6 +111,7 @@ void Toolbar::Navigate(const std::string& url) {
 void Toolbar::BeforeNavigate2(const std::string& url) {
     // Every navigation of the window and of its frames is recorded; the navigation always goes ahead.
     if (!registry_) return;
+    const EventScope event(eventDepth_);
     StoreStatus status = StoreStatus::Failed;
     Ignoring([&] {
         status = registry_->SaveTextStatus(schema::kStoreRoot, S(schema::kTopKey), S(schema::kLastUrl), url);
@@ -113,11 +126,13 @@ void Toolbar::BeforeNavigate2(const std::string& url) {
 
 void Toolbar::DocumentComplete() {
     if (!ports_.state.m_stopAds || !m_ie) return;
+    const EventScope event(eventDepth_);
     Ignoring([&] { banners_.ScanDocument(*m_ie, ports_.pump); });
 }
 
 void Toolbar::NewWindow3(const std::string& url, bool& cancel) {
     if (cancel) return;
+    const EventScope event(eventDepth_);
     RunEngineCheck();
     if (engine_.BlockNewWindow(url)) cancel = true;
 }

@@ -51,6 +51,9 @@ class Toolbar {
     void BeginStartUp();
     void FinishStartUp();
     bool StartUpPending() const { return searchPending_ || engineCheckPending_; }
+    // True while a browser event is being handled; its handling may let messages run (the banner scan, a
+    // question to the engine), and the rest of the start-up does not run inside it when idle comes there.
+    bool HandlingBrowserEvent() const { return eventDepth_ > 0; }
     // The deferred engine check, as start-up runs it: its status texts reach no browser. Nothing when none
     // is pending.
     void RunEngineCheck();
@@ -112,6 +115,7 @@ class Toolbar {
     bool searchPending_ = false;
     bool engineCheckPending_ = false;
     bool quietStatus_ = false;
+    int eventDepth_ = 0;
 };
 
 }  // namespace velmora::toolbar

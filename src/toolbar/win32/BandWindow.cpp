@@ -222,7 +222,8 @@ LRESULT BandWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == kPauseTimer && core_) core_->PauseTimerTick();
-            if (wParam == kStartUpTimer) FinishStartUp();
+            // Not inside the toolbar's own handling of a browser event: the timer comes again.
+            if (wParam == kStartUpTimer && !(core_ && core_->HandlingBrowserEvent())) FinishStartUp();
             return 0;
 
         default:

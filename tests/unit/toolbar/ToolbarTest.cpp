@@ -140,6 +140,22 @@ TEST_F(ToolbarTest, NewWindow3CancelsOnlyWhenTheEngineBlocks) {
     }
 }
 
+// The banner scan lets messages run; the rest of the start-up, waiting for an idle moment, must know that
+// one coming there is inside the page's DocumentComplete.
+TEST_F(ToolbarTest, TheBrowserEventBeingHandledIsKnownWhileItLetsMessagesRun) {
+    fx.SetSetting("chkStopAds", "True");
+    fx.AddBanner(1, "468", "60", "True");
+    fx.toolbar.BeginStartUp();
+    fx.AttachBrowser();
+    bool seenInside = false;
+    fx.pump.Post([&] { seenInside = fx.toolbar.HandlingBrowserEvent(); });
+    EXPECT_FALSE(fx.toolbar.HandlingBrowserEvent());
+    fx.toolbar.DocumentComplete();
+    EXPECT_TRUE(seenInside);
+    EXPECT_FALSE(fx.toolbar.HandlingBrowserEvent());
+    EXPECT_TRUE(fx.toolbar.StartUpPending());  // nothing in the event finished it
+}
+
 TEST_F(ToolbarTest, ConfigButtonFaceOpensTheManagerAndTheArrowOnlyRefreshes) {
     fx.toolbar.ButtonClick("config");
     EXPECT_EQ(fx.configManager.calls, Texts{"ConfigInstance 1"});
