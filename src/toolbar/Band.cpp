@@ -33,8 +33,10 @@ void Band::SetSite(bool hasSite) {
     });
 }
 
-void Band::SearchBoxCreated() {
-    if (m_windowLoaded && !m_focusTracked && Step([&] { parts_.TrackFocus(); })) m_focusTracked = true;
+void Band::ControlsCreated() {
+    if (!m_windowLoaded) return;
+    if (!m_focusTracked && Step([&] { parts_.TrackFocus(); })) m_focusTracked = true;
+    if (!m_menuMarksInstalled && Step([&] { parts_.InstallMenuMarks(); })) m_menuMarksInstalled = true;
 }
 
 void Band::CloseDW() {

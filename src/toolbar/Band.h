@@ -44,9 +44,9 @@ class Band {
     void SetSite(bool hasSite);
     void CloseDW();
     void ShowDW(bool show);
-    // The toolbar window made its search box after siting (it does so once the browser is idle): the box
-    // is tracked for the focus now, once.
-    void SearchBoxCreated();
+    // The toolbar window made its controls after siting (it does so once the browser is idle): the search
+    // box is tracked for the focus and the toolbar's menus get their marks now, once each.
+    void ControlsCreated();
     // Writes the fields of info->mask; a null info is left alone.
     static void GetBandInfo(BandInfo* info);
 

@@ -14,8 +14,8 @@ namespace velmora::toolbar::shell {
 namespace {
 
 constexpr UINT_PTR kPauseTimer = 1;
-// A timer's message comes only when the thread has nothing else waiting, paint included: the start-up
-// finishes once the browser has shown its window and its page.
+// A timer's message comes only when the thread has nothing else waiting, paint included: the controls are
+// made and the start-up finishes once the browser has shown its window and its page.
 constexpr UINT_PTR kStartUpTimer = 2;
 constexpr int kToolbarControlId = 1;
 constexpr int kSearchBoxId = 2;
@@ -84,7 +84,7 @@ bool BandWindow::Load() {
     window_ = CreateWindowExW(0, kBandWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 400, 28, nullptr,
                               nullptr, ThisModule(), this);
     if (window_ == nullptr) return false;
-    CreateToolbarControl();
+    pauseEnabled_ = true;
     pauseTip_ = std::string(texts::kTipPause);
     searchTip_ = std::string(texts::kTipSearch);
     selection_ = -1;
@@ -92,7 +92,6 @@ bool BandWindow::Load() {
         ToolbarPorts{store_, *this, engine_, configManager_, box_, pump_, ThreadModuleState()},
         win32::FromHwnd(window_), NextToolbarIdentity());
     core_->BeginStartUp();
-    KeepMenuMark();
     return true;
 }
 
@@ -104,9 +103,9 @@ void BandWindow::Shown() {
 void BandWindow::FinishStartUp() {
     if (window_ == nullptr || unloading_ || !core_ || !core_->StartUpPending()) return;
     KillTimer(window_, kStartUpTimer);
-    if (combo_ == nullptr) {
-        CreateSearchBox();
-        if (combo_ != nullptr && searchBoxCreated_) searchBoxCreated_();
+    if (!controlsMade_) {
+        CreateControls();
+        if (controlsCreated_) controlsCreated_();
     }
     core_->FinishStartUp();
 }
@@ -121,10 +120,19 @@ void BandWindow::Unload() {
     window_ = toolbar_ = combo_ = nullptr;
     if (imagesKept_) DropButtonImages();
     imagesKept_ = false;
-    DropMenuMark();
+    if (controlsMade_) DropMenuMark();
+    controlsMade_ = false;
     // The core stays until the next load or the window object's end: an event that set off this
     // unload may still be running in it.
     unloading_ = false;
+}
+
+void BandWindow::CreateControls() {
+    controlsMade_ = true;
+    KeepMenuMark();
+    CreateToolbarControl();
+    CreateSearchBox();
+    Layout();
 }
 
 void BandWindow::CreateToolbarControl() {
@@ -144,12 +152,13 @@ void BandWindow::CreateToolbarControl() {
     TBBUTTON buttons[5] = {};
     buttons[0] = {kImageConfig, kIdConfig, TBSTATE_ENABLED, BTNS_DROPDOWN, {}, 0, 0};
     buttons[1] = {0, 0, 0, BTNS_SEP, {}, 0, 0};
-    buttons[2] = {kImagePause, kIdPause, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
+    // The engine may have been asked before the controls were made.
+    buttons[2] = {kImagePause, kIdPause, static_cast<BYTE>(pauseEnabled_ ? TBSTATE_ENABLED : 0), BTNS_BUTTON,
+                  {}, 0, 0};
     buttons[3] = {TwipsToPixels(kPlaceholderTwips), kIdPlaceholder, 0, BTNS_SEP, {}, 0, 0};
     buttons[4] = {kImageSearch, kIdSearch, TBSTATE_ENABLED, BTNS_DROPDOWN, {}, 0, 0};
     SendMessageW(toolbar_, TB_ADDBUTTONSW, 5, reinterpret_cast<LPARAM>(buttons));
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
-    Layout();
 }
 
 void BandWindow::CreateSearchBox() {
@@ -160,7 +169,6 @@ void BandWindow::CreateSearchBox() {
                              module, nullptr);
     font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     if (combo_ != nullptr) SendMessageW(combo_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    Layout();
 }
 
 int BandWindow::IdealWidth() const {
@@ -326,6 +334,7 @@ void BandWindow::OnDropDown(int command) {
 }
 
 void BandWindow::SetPauseEnabled(bool enabled) {
+    pauseEnabled_ = enabled;
     if (toolbar_ != nullptr)
         SendMessageW(toolbar_, TB_ENABLEBUTTON, kIdPause, MAKELONG(enabled ? TRUE : FALSE, 0));
 }

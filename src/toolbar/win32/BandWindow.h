@@ -1,8 +1,9 @@
 #pragma once
 // frmBand: the toolbar window. A borderless window holding the common-controls toolbar tbrBand (config
 // drop-down, separator, pause, the placeholder under the search box, search drop-down), the editable
-// combo box cboSearch (made once the browser is idle after showing the window) and the pause display
-// timer. It turns their messages into the core's events and
+// combo box cboSearch and the pause display timer. The window is made when the band is sited, its
+// controls once the browser is idle after showing the window, so that they cost the window's opening
+// nothing. It turns their messages into the core's events and
 // shows what the core decides.
 #include "shared/win32/WinInclude.h"
 
@@ -34,14 +35,14 @@ class BandWindow final : public ToolbarView {
     // Runs the shut-down and destroys the window; nothing when it is not loaded.
     void Unload();
     bool Loaded() const { return window_ != nullptr; }
-    // The band was shown: the rest of the start-up (the search box with its history, the engine check)
-    // waits until the browser is idle, off the window's opening path.
+    // The band was shown: the controls and the rest of the start-up (the search settings and history, the
+    // engine check) wait until the browser is idle, off the window's opening path.
     void Shown();
-    // Makes the search box and finishes the core's start-up; nothing when done. Everything that reaches
-    // the core from the user calls it first.
+    // Makes the controls and finishes the core's start-up; nothing when done. Everything that reaches the
+    // core from the controls calls it first.
     void FinishStartUp();
-    // Called when the search box has been made (after siting).
-    void SetSearchBoxCreated(std::function<void()> handler) { searchBoxCreated_ = std::move(handler); }
+    // Called when the controls have been made (after siting).
+    void SetControlsCreated(std::function<void()> handler) { controlsCreated_ = std::move(handler); }
 
     HWND Handle() const { return window_; }
     HWND SearchBox() const { return combo_; }
@@ -76,6 +77,7 @@ class BandWindow final : public ToolbarView {
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls();
     void CreateToolbarControl();
     void CreateSearchBox();
     void Layout();
@@ -87,7 +89,9 @@ class BandWindow final : public ToolbarView {
     HWND window_ = nullptr;
     HWND toolbar_ = nullptr;
     HWND combo_ = nullptr;
+    bool controlsMade_ = false;
     bool imagesKept_ = false;  // the thread's button images, shared with its other toolbar windows
+    bool pauseEnabled_ = true;  // as the engine last showed it, for a toolbar control made later
     HFONT font_ = nullptr;
 
     win32::Win32RegistryStore store_;
@@ -96,7 +100,7 @@ class BandWindow final : public ToolbarView {
     engine::win32::Win32MessageBox box_;
     engine::win32::Win32MessagePump pump_;
     std::unique_ptr<Toolbar> core_;
-    std::function<void()> searchBoxCreated_;
+    std::function<void()> controlsCreated_;
     std::wstring tipBuffer_;
     std::string pauseTip_;
     std::string searchTip_;

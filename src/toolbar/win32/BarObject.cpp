@@ -59,7 +59,7 @@ HRESULT BarObject::Create(REFIID iid, void** object) {
 }
 
 BarObject::BarObject() {
-    m_form.SetSearchBoxCreated([this] { band_.SearchBoxCreated(); });
+    m_form.SetControlsCreated([this] { band_.ControlsCreated(); });
 }
 
 BarObject::~BarObject() {

@@ -47,19 +47,21 @@ TEST_F(BandTest, TheBrowsersOrderOfCalls) {
     EXPECT_EQ(band.GetWindow(), 0u);  // the window is gone
 }
 
-// The toolbar window makes its search box after siting: the box is tracked for the focus then, once, and
-// let go at closing; a band that is not sited tracks nothing.
-TEST_F(BandTest, ASearchBoxMadeAfterSitingIsTrackedOnce) {
-    band.SearchBoxCreated();
+// The toolbar window makes its controls after siting: the search box is tracked for the focus and the
+// menus get their marks then, once each, and both are let go at closing; a band that is not sited does
+// neither.
+TEST_F(BandTest, ControlsMadeAfterSitingAreTrackedAndMarkedOnce) {
+    band.ControlsCreated();
     EXPECT_TRUE(parts.steps.empty());
-    parts.failing = {"TrackFocus"};  // no search box yet
+    parts.failing = {"TrackFocus", "InstallMenuMarks"};  // no controls yet
     band.SetSite(true);
     parts.failing.clear();
     parts.steps.clear();
-    band.SearchBoxCreated();
-    band.SearchBoxCreated();
+    band.ControlsCreated();
+    band.ControlsCreated();
     band.CloseDW();
-    EXPECT_EQ(parts.steps, (Steps{"TrackFocus", "UntrackFocus", "RemoveMenuMarks", "UnloadWindow"}));
+    EXPECT_EQ(parts.steps,
+              (Steps{"TrackFocus", "InstallMenuMarks", "UntrackFocus", "RemoveMenuMarks", "UnloadWindow"}));
 }
 
 TEST_F(BandTest, SetSiteNullBeforeAnySiteOnlyDetaches) {

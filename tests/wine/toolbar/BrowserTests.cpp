@@ -303,49 +303,6 @@ TEST_F(BrowserTest, TheEngineLinkShowsAndDrivesTheEnginesState) {
     EXPECT_EQ(window->StatusText(), L"Velmora Popup Killer stopped");
 }
 
-// The band shows its buttons as the window opens and makes its search box (with the stored history) once
-// the browser is idle, or at once for a command that comes earlier; either way once, with the engine's
-// state shown.
-TEST_F(BrowserTest, TheSearchBoxComesOnceTheBrowserIsIdleOrWithTheFirstCommand) {
-    UseEngines1And3();
-    SetStore(kSearch, "LastSearch0", "older");
-    auto historyOf = [](HWND combo) {
-        std::vector<std::wstring> items;
-        const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            wchar_t text[64] = {};
-            if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 64)
-                SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-            items.emplace_back(text);
-        }
-        return items;
-    };
-    for (const bool command : {false, true}) {
-        SCOPED_TRACE(command ? "a command first" : "idle first");
-        browser::BrowserWindow* window = Open(L"");  // no page: nothing has let the thread's messages run
-        ASSERT_NE(window, nullptr);
-        BandControls early;
-        early.band = window->BandWindow();
-        ASSERT_NE(early.band, nullptr);
-        early.toolbar = FindWindowExW(early.band, nullptr, TOOLBARCLASSNAMEW, nullptr);
-        ASSERT_NE(early.toolbar, nullptr);
-        EXPECT_EQ(FindWindowExW(early.band, nullptr, WC_COMBOBOXW, nullptr), nullptr);
-        if (command) {
-            ClickButton(early, kIdSearch);  // an empty search box: nothing to search for
-        } else {
-            browser::PumpBrowserFor(200);
-        }
-        const BandControls controls = ControlsOf(*window);
-        ASSERT_NE(controls.combo, nullptr);
-        EXPECT_EQ(historyOf(controls.combo), std::vector<std::wstring>{L"older"});
-        EXPECT_EQ(Tooltip(controls, kIdPause), L"Popup Killer Stopped");  // the engine check has run
-        browser::PumpBrowserFor(100);  // the idle moment after a command makes nothing twice
-        EXPECT_EQ(historyOf(controls.combo), std::vector<std::wstring>{L"older"});
-        EXPECT_EQ(FindWindowExW(controls.band, controls.combo, WC_COMBOBOXW, nullptr), nullptr);
-        window->Close();
-    }
-}
-
 // The engine's Killed events as a client of the engine receives them.
 struct KilledEvents {
     struct Killed {
@@ -369,6 +326,50 @@ struct KilledEvents {
 std::string OpenerPage(const char* popupUrl) {
     return std::string("<html><head><title>Opener</title></head><body><p>opener</p><script>window.open(\"") +
            popupUrl + "\")</script></body></html>";
+}
+
+// The band makes its controls (with the stored search history) once the browser is idle after showing the
+// window, once, and they show the engine's state, also when the engine was asked before they existed (a
+// page's new window came first).
+TEST_F(BrowserTest, TheControlsComeOnceTheBrowserIsIdleAndShowTheEnginesState) {
+    UseEngines1And3();
+    SetStore(kSearch, "LastSearch0", "older");
+    const std::wstring pages = WritePages(
+        L"controls", {{L"opener.htm", OpenerPage("popup.htm")},
+                      {L"popup.htm", "<html><head><title>Popup</title></head><body></body></html>"}});
+    auto historyOf = [](HWND combo) {
+        std::vector<std::wstring> items;
+        const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t text[64] = {};
+            if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 64)
+                SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            items.emplace_back(text);
+        }
+        return items;
+    };
+    for (const bool askedFirst : {false, true}) {
+        SCOPED_TRACE(askedFirst ? "a new window first" : "idle first");
+        browser::BrowserWindow* window = Open(L"", pages);  // no page: nothing has let messages run yet
+        ASSERT_NE(window, nullptr);
+        const HWND band = window->BandWindow();
+        ASSERT_NE(band, nullptr);
+        EXPECT_EQ(FindWindowExW(band, nullptr, TOOLBARCLASSNAMEW, nullptr), nullptr);
+        EXPECT_EQ(FindWindowExW(band, nullptr, WC_COMBOBOXW, nullptr), nullptr);
+        // The page's load is queued ahead of the idle moment; its new window asks the engine.
+        if (askedFirst) window->Navigate(L"opener.htm");
+        const BandControls controls = ControlsOf(*window);
+        ASSERT_NE(controls.toolbar, nullptr);
+        ASSERT_NE(controls.combo, nullptr);
+        EXPECT_EQ(historyOf(controls.combo), std::vector<std::wstring>{L"older"});
+        EXPECT_FALSE(PauseEnabled(controls));  // the engine starts stopped here
+        EXPECT_EQ(Tooltip(controls, kIdPause), L"Popup Killer Stopped");
+        browser::PumpBrowserFor(100);  // nothing is made twice
+        EXPECT_EQ(historyOf(controls.combo), std::vector<std::wstring>{L"older"});
+        EXPECT_EQ(FindWindowExW(band, controls.combo, WC_COMBOBOXW, nullptr), nullptr);
+        EXPECT_EQ(FindWindowExW(band, controls.toolbar, TOOLBARCLASSNAMEW, nullptr), nullptr);
+        browser::CloseAllBrowsers();
+    }
 }
 
 // A window the browser announces through NewWindow3 is cancelled exactly when the engine would close it:

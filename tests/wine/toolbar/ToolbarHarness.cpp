@@ -56,9 +56,9 @@ BandControls ControlsOf(browser::BrowserWindow& window) {
     BandControls controls;
     controls.band = window.BandWindow();
     if (controls.band == nullptr) return controls;
-    controls.toolbar = FindWindowExW(controls.band, nullptr, TOOLBARCLASSNAMEW, nullptr);
-    // The band makes its search box once the browser is idle after showing the window.
+    // The band makes its controls once the browser is idle after showing the window.
     WaitFor([&] { return FindWindowExW(controls.band, nullptr, WC_COMBOBOXW, nullptr) != nullptr; });
+    controls.toolbar = FindWindowExW(controls.band, nullptr, TOOLBARCLASSNAMEW, nullptr);
     controls.combo = FindWindowExW(controls.band, nullptr, WC_COMBOBOXW, nullptr);
     if (controls.combo != nullptr) {
         COMBOBOXINFO info{};

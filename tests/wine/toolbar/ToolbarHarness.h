@@ -26,7 +26,7 @@ struct BandControls {
     HWND combo = nullptr;
     HWND edit = nullptr;
 };
-// Lets the browser's loop run until the band has made its search box (it does once the browser is idle).
+// Lets the browser's loop run until the band has made its controls (it does once the browser is idle).
 BandControls ControlsOf(browser::BrowserWindow& window);
 
 bool PauseEnabled(const BandControls& controls);
