@@ -72,7 +72,8 @@ double PumpTimingBandTimer(HWND band, DWORD ms) {
 
 struct StartUp {
     double setSite = 0;  // on the window's opening path
-    double rest = 0;     // once the thread is idle: the search box, the search settings, the engine check
+    double rest = 0;     // once the thread is idle: the controls, the search settings, the engine check
+    double close = 0;    // CloseDW: Release, and the thread's engine link let go
 };
 
 // One toolbar sited in a plain window, shown, left until idle and closed: the thread's only toolbar, as
@@ -81,7 +82,7 @@ StartUp SiteOnce(HWND parent) {
     CLSID clsid{};
     CLSIDFromProgID(L"Velmora.Bar", &clsid);
     ComPtr<IObjectWithSite> band;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&band)))) return {-1, -1};
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&band)))) return {-1, -1, -1};
     WindowSite site(parent);
     StartUp figures;
     const auto start = Clock::now();
@@ -93,7 +94,9 @@ StartUp SiteOnce(HWND parent) {
     docking->GetWindow(&window);
     docking->ShowDW(TRUE);
     figures.rest = PumpTimingBandTimer(window, 100);
+    const auto closing = Clock::now();
     docking->CloseDW(0);
+    figures.close = Ms(closing);
     band->SetSite(nullptr);
     return figures;
 }
@@ -259,12 +262,13 @@ int main() {
         const StartUp once = SiteOnce(parent);
         warm.setSite += once.setSite / kWarmRuns;
         warm.rest += once.rest / kWarmRuns;
+        warm.close += once.close / kWarmRuns;
     }
     std::printf(
-        "start-up of a thread's only toolbar: SetSite %.1f ms engine cold, %.1f ms warm; the rest, once the "
-        "thread is idle (search box, search settings, engine check): %.1f ms cold, %.1f ms warm (average of "
-        "%d)\n",
-        cold.setSite, warm.setSite, cold.rest, warm.rest, kWarmRuns);
+        "a thread's only toolbar: SetSite %.1f ms engine cold, %.1f ms warm; the rest of the start-up, once "
+        "the thread is idle (controls, search settings, engine check): %.1f ms cold, %.1f ms warm; CloseDW "
+        "%.1f ms cold, %.1f ms warm (average of %d)\n",
+        cold.setSite, warm.setSite, cold.rest, warm.rest, cold.close, warm.close, kWarmRuns);
     DestroyWindow(parent);
     EngineLinkSteps();
 
