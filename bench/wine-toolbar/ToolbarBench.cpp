@@ -73,7 +73,7 @@ double PumpTimingBandTimer(HWND band, DWORD ms) {
 struct StartUp {
     double setSite = 0;  // on the window's opening path
     double rest = 0;     // once the thread is idle: the controls, the search settings, the engine check
-    double close = 0;    // CloseDW: Release, and the thread's engine link let go
+    double close = 0;    // CloseDW to the band's release: Release, and the thread's engine link let go
 };
 
 // One toolbar sited in a plain window, shown, left until idle and closed: the thread's only toolbar, as
@@ -96,8 +96,10 @@ StartUp SiteOnce(HWND parent) {
     figures.rest = PumpTimingBandTimer(window, 100);
     const auto closing = Clock::now();
     docking->CloseDW(0);
-    figures.close = Ms(closing);
     band->SetSite(nullptr);
+    docking.Reset();
+    band.Reset();  // the thread's last toolbar: its engine link is let go here
+    figures.close = Ms(closing);
     return figures;
 }
 
@@ -266,8 +268,8 @@ int main() {
     }
     std::printf(
         "a thread's only toolbar: SetSite %.1f ms engine cold, %.1f ms warm; the rest of the start-up, once "
-        "the thread is idle (controls, search settings, engine check): %.1f ms cold, %.1f ms warm; CloseDW "
-        "%.1f ms cold, %.1f ms warm (average of %d)\n",
+        "the thread is idle (controls, search settings, engine check): %.1f ms cold, %.1f ms warm; closing "
+        "(CloseDW to the band's release) %.1f ms cold, %.1f ms warm (average of %d)\n",
         cold.setSite, warm.setSite, cold.rest, warm.rest, cold.close, warm.close, kWarmRuns);
     DestroyWindow(parent);
     EngineLinkSteps();
