@@ -204,6 +204,25 @@ bool SoakRun::OpenUserWindows() {
 
 // The run's own link to the engine (to start the killer and read its log's name) and the listener.
 bool SoakRun::ConnectToEngine() {
+    // The toolbars of the user's windows ask the engine for its state once their browser threads are idle,
+    // and the first of them starts the killer: the run's own client connects after they have, as a user's
+    // programs would. A controller alone is no client.
+    wt::EngineClient counter;
+    const bool counted =
+        SUCCEEDED(counter.CreateController()) &&
+        wt::PumpUntil(
+            [&] {
+                wt::Variant count;
+                LONG clients = 0;
+                return SUCCEEDED(com::InvokeByName(counter.Controller(), L"RefCount", DISPATCH_PROPERTYGET,
+                                                   {}, count.Put(), nullptr)) &&
+                       count.ToLong(clients) && clients >= options_.windows;
+            },
+            20000);
+    if (!counted) setupProblems_.push_back("the toolbars of the user's windows did not reach the engine");
+    // Toolbars that reach for an engine not yet running at the same moment each have Wine start a copy;
+    // the copies beside the serving one leave within a few seconds (ServerInstance).
+    wt::PumpUntil([] { return wt::ProcessIdsNamed(wt::kEngineExe).size() <= 1; }, 15000);
     controlWindow_.Reset(
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
     if (FAILED(control_.Connect(controlWindow_.Get(), wt::kOtherClient))) {
