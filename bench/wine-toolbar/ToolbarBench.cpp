@@ -179,9 +179,9 @@ void EngineLinkSteps() {
 
 // What the toolbar adds to a browser window on its page, engine warm: the user's window with its toolbar
 // stays open meanwhile, as the engine ends with the last toolbar. Windows with and without the toolbar
-// take turns, so that both see the same machine. Each window is closed either at once (the rest of the
-// toolbar's start-up is still to come, so its engine check runs as it closes) or once the thread has been
-// idle for a while (the rest has run: its time is taken too).
+// take turns, so that both see the same machine. Each window is painted, then closed either at once (the
+// rest of the toolbar's start-up is still to come, so its engine check runs as it closes) or once the
+// thread has been idle for a while (the rest has run: its time is taken too).
 void OpenAndClose(const velmora::browser::HostOptions& options, const std::wstring& page) {
     constexpr int kCycles = 30;
     velmora::browser::HostOptions bare = options;
@@ -198,6 +198,8 @@ void OpenAndClose(const velmora::browser::HostOptions& options, const std::wstri
                 const double opened = Ms(start);
                 if (window == nullptr) return;
                 const velmora::browser::BandTimings timings = window->BandLoadTimings();
+                // A window is painted before anyone can close it.
+                RedrawWindow(window->Frame(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
                 const double restOfStartUp = idle ? PumpTimingBandTimer(window->BandWindow(), 100) : 0;
                 const auto closing = Clock::now();
                 window->Close();
@@ -221,7 +223,7 @@ void OpenAndClose(const velmora::browser::HostOptions& options, const std::wstri
         "without (toolbar %+.1f ms: creation %.1f, SetSite %.1f, GetBandInfo to ShowDW %.1f)\n",
         2 * kCycles, open[1], open[0], open[1] - open[0], band.create, band.setSite, band.show);
     std::printf(
-        "  closed at once (average of %d): %.1f ms with, %.1f ms without (toolbar %+.1f ms, its engine check "
+        "  closed as soon as painted (average of %d): %.1f ms with, %.1f ms without (toolbar %+.1f ms, its engine check "
         "included)\n",
         kCycles, closeAtOnce[1], closeAtOnce[0], closeAtOnce[1] - closeAtOnce[0]);
     std::printf(
