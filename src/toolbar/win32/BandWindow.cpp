@@ -233,7 +233,6 @@ LRESULT BandWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // Not inside the toolbar's own handling of a browser event: the timer comes again.
             if (wParam == kStartUpTimer && !(core_ && core_->HandlingBrowserEvent())) FinishStartUp();
             return 0;
-
         default:
             return DefWindowProcW(window_, message, wParam, lParam);
     }
@@ -272,7 +271,6 @@ LRESULT BandWindow::OnNotify(NMHDR& header) {
         return 0;
     }
     if (header.hwndFrom != toolbar_ || !core_) return 0;
-    if (header.code == TBN_DROPDOWN || header.code == static_cast<UINT>(NM_LDOWN)) FinishStartUp();
     if (header.code == TBN_DROPDOWN) {
         OnDropDown(reinterpret_cast<NMTOOLBARW&>(header).iItem);
         return TBDDRET_DEFAULT;
@@ -284,7 +282,6 @@ LRESULT BandWindow::OnNotify(NMHDR& header) {
 void BandWindow::OnCommand(WORD id, WORD code, HWND control) {
     if (!core_) return;
     if (control != nullptr && control == toolbar_) {
-        FinishStartUp();
         core_->ButtonClick(KeyOf(id));
     } else if (control != nullptr && control == combo_) {
         if (code == CBN_SELENDOK) {

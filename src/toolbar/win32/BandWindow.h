@@ -38,9 +38,6 @@ class BandWindow final : public ToolbarView {
     // The band was shown: the controls and the rest of the start-up (the search settings and history, the
     // engine check) wait until the browser is idle, off the window's opening path.
     void Shown();
-    // Makes the controls and finishes the core's start-up; nothing when done. Everything that reaches the
-    // core from the controls calls it first.
-    void FinishStartUp();
     // Called when the controls have been made (after siting).
     void SetControlsCreated(std::function<void()> handler) { controlsCreated_ = std::move(handler); }
 
@@ -77,6 +74,9 @@ class BandWindow final : public ToolbarView {
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Makes the controls and finishes the core's start-up; nothing when done. The controls' commands reach
+    // the core only after it.
+    void FinishStartUp();
     void CreateControls();
     void CreateToolbarControl();
     void CreateSearchBox();

@@ -60,11 +60,13 @@ void KeepPopup(IDispatch* popup) {
     throw AutomationError(kCannotCreateObject, kSourceEngine, kCannotCreateObjectText);
 }
 
-// A call that did not reach a live engine: the kept controller's engine has ended.
+// A call that did not reach a live engine: the kept controller's engine has ended (Wine answers with any
+// of several of these).
 bool EngineGone(HRESULT hr) {
     return hr == RPC_E_DISCONNECTED || hr == RPC_E_SERVER_DIED || hr == RPC_E_SERVER_DIED_DNE ||
            hr == CO_E_OBJNOTCONNECTED || hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
-           hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE);
+           hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE) ||
+           hr == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF);
 }
 
 // The thread's controller; reused tells whether it was kept from an earlier operation (and may belong to an
