@@ -42,20 +42,24 @@ Toolbar::Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc)
       keys_(KeyHandler::Actions{[this](const std::string& text) { SetStatusText(text); },
                                 [this] { search_.DoSearch(ports_.state.m_searchIndex); }, [](int32_t) {}}) {}
 
-void Toolbar::StartUp() {
+void Toolbar::OpenStore() {
     registry_.emplace(ports_.store);
     // Whether the store refuses this process its writes (a browser at low integrity): the search box then
     // keeps its own state where such a browser may write.
     StoreStatus access = StoreStatus::Done;
     Ignoring([&] { ports_.store.OpenKey(schema::kStoreRoot, S(schema::kTopKey), KeyAccess::Write, access); });
     ports_.state.m_storeRefused = access == StoreStatus::Denied;
+}
+
+void Toolbar::StartUp() {
+    OpenStore();
     engine_.InitializePopupKiller();
     Ignoring([&] { banners_.LoadBanners(); });
     LoadSearchSettings();
 }
 
 void Toolbar::BeginStartUp() {
-    registry_.emplace(ports_.store);
+    OpenStore();
     searchPending_ = engineCheckPending_ = true;
     // The page's banners are hidden as it completes, which may come before the browser is idle.
     Ignoring([&] { banners_.LoadBanners(); });

@@ -103,6 +103,8 @@ class Toolbar {
     SearchBox& Search() { return search_; }
 
   private:
+    // Both start-ups begin here: the store, and whether it refuses this process its writes.
+    void OpenStore();
     void LoadSearchSettings();
 
     ToolbarPorts ports_;

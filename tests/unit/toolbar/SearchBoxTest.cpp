@@ -267,6 +267,14 @@ TEST_F(SearchBoxTest, ABrowserTheStoreRefusesKeepsItsHistoryInItsOwnCorner) {
     EXPECT_EQ(next.view.history, (Texts{"newer", "older"}));
     EXPECT_EQ(next.state.m_searchIndex, 2);
 
+    fakes::ToolbarFixture shown;  // a window whose start-up finishes once its browser is idle
+    shown.store = fx.store;
+    shown.toolbar.BeginStartUp();
+    shown.toolbar.FinishStartUp();
+    EXPECT_TRUE(shown.state.m_storeRefused);
+    EXPECT_EQ(shown.view.history, (Texts{"newer", "older"}));
+    EXPECT_EQ(shown.state.m_searchIndex, 2);
+
     fakes::ToolbarFixture medium;  // a browser the store lets write: its own history, its own index
     medium.store = fx.store;
     medium.store.denyWrites = false;
