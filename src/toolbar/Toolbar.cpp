@@ -134,11 +134,11 @@ void Toolbar::DocumentComplete() {
     Ignoring([&] { banners_.ScanDocument(*m_ie, ports_.pump); });
 }
 
-void Toolbar::NewWindow3(const std::string& url, bool& cancel) {
+void Toolbar::NewWindow3(const std::string& url, int32_t flags, bool& cancel) {
     if (cancel) return;
     const EventScope event(eventDepth_);
     RunEngineCheck();
-    if (engine_.BlockNewWindow(url)) cancel = true;
+    if (engine_.BlockNewWindow(url, flags)) cancel = true;
 }
 
 void Toolbar::ButtonClick(const std::string& key) {

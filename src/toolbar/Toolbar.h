@@ -67,9 +67,10 @@ class Toolbar {
     // Browser events.
     void BeforeNavigate2(const std::string& url);
     void DocumentComplete();
-    // A window about to open at url (NewWindow3): sets cancel when the engine blocks it. A window already
-    // cancelled is not asked about; any failure lets the window open, for the engine's watcher to judge.
-    void NewWindow3(const std::string& url, bool& cancel);
+    // A window about to open at url (NewWindow3, with its flags): sets cancel when the engine blocks it. A
+    // window already cancelled is not asked about; any failure lets the window open, for the engine's
+    // watcher to judge. The flags go to the engine as they came: it alone knows what they allow.
+    void NewWindow3(const std::string& url, int32_t flags, bool& cancel);
 
     // Toolbar events, by button key; a menu entry by its key, its button's key and its 1-based position.
     void ButtonClick(const std::string& key);
