@@ -1,0 +1,14 @@
+#pragma once
+// The browser's view of its process, from Internet Explorer's own functions in ieframe.dll, looked up at
+// run time: a browser without them (IE 6) runs nothing in Protected Mode.
+#include "toolbar/ToolbarPorts.h"
+
+namespace velmora::toolbar::shell {
+
+class IeBrowserProcess final : public BrowserProcess {
+  public:
+    ProtectedModeAnswer IsProtectedModeProcess() override;
+    std::unique_ptr<RegistryStore> WriteableUserStore() override;
+};
+
+}  // namespace velmora::toolbar::shell
