@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "fakes/ToolbarFakes.h"
+#include "shared/Schema.h"
 #include "toolbar/ToolbarTexts.h"
 
 namespace velmora::toolbar {
@@ -117,7 +118,7 @@ TEST_F(ToolbarTest, NothingAPageDrivesChangesAnySettingButTheLastUrl) {
         f.AttachBrowser();
         std::map<std::string, std::map<std::string, std::string, fakes::NoCaseLess>> before;
         for (const std::string& key : keys) before[key] = f.store.Contents(schema::kStoreRoot, key);
-        f.browser->elements = {{"IMG", 60.0, 468.0}, {"IFRAME", "60"s, "468"s}, {"TABLE", 1e12, -5.0}};
+        f.browser->elements = {{"IMG", 60.0, 468.0, ""}, {"IFRAME", "60"s, "468"s, ""}, {"TABLE", 1e12, -5.0, ""}};
         for (const std::string& url : {"http://page.example/"s, "javascript:alert(1)"s, ""s,
                                        "http://x.example/\0Software\\Velmora"s, std::string(5000, 'a')}) {
             f.toolbar.BeforeNavigate2(url);
