@@ -271,7 +271,8 @@ Function RefreshElevationPolicy
   Push $0
   Push $1
   Push $2
-  System::Call 'kernel32::LoadLibraryW(w "ieframe.dll") p.r0'
+  ; By its full path: the installer's own folder (often Downloads) may hold any file of that name.
+  System::Call 'kernel32::LoadLibraryW(w "$SYSDIR\ieframe.dll") p.r0'
   ${If} $0 P<> 0
     System::Call 'kernel32::GetProcAddress(p r0, m "IERefreshElevationPolicy") p.r1'
     ${If} $1 P<> 0

@@ -11,25 +11,15 @@ namespace {
 using IsProtectedModeProcessFunction = HRESULT(WINAPI*)(BOOL*);
 using GetWriteableHkcuFunction = HRESULT(WINAPI*)(HKEY*);
 
-// ieframe.dll for as long as one question takes; in the browser it is loaded already.
-class IeFrame {
-  public:
-    IeFrame() : module_(LoadLibraryW(kIeFrameDll)) {}
-    ~IeFrame() {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
-    IeFrame(const IeFrame&) = delete;
-    IeFrame& operator=(const IeFrame&) = delete;
-
-    template <typename Function>
-    Function Find(const char* name) const {
-        if (module_ == nullptr) return nullptr;
-        return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    }
-
-  private:
-    HMODULE module_;
-};
+// Internet Explorer 7 and later is ieframe.dll: in its tabs, which host the toolbar, it is loaded already.
+// A host without it has no Protected Mode; loading it there by name would only cost time, and would take
+// whatever file of that name the host's folder holds.
+template <typename Function>
+Function FindInBrowser(const char* name) {
+    const HMODULE ieframe = GetModuleHandleW(kIeFrameDll);
+    if (ieframe == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ieframe, name)));
+}
 
 // The writable part of the user's registry, kept open for as long as the store lives.
 class WriteableStore final : public RegistryStore {
@@ -55,16 +45,14 @@ class WriteableStore final : public RegistryStore {
 }  // namespace
 
 ProtectedModeAnswer IeBrowserProcess::IsProtectedModeProcess() {
-    const IeFrame ieframe;
-    const auto ask = ieframe.Find<IsProtectedModeProcessFunction>(kIsProtectedModeProcess);
+    const auto ask = FindInBrowser<IsProtectedModeProcessFunction>(kIsProtectedModeProcess);
     BOOL isProtected = FALSE;
     if (ask == nullptr || FAILED(ask(&isProtected))) return ProtectedModeAnswer::Unknown;
     return isProtected ? ProtectedModeAnswer::Protected : ProtectedModeAnswer::NotProtected;
 }
 
 std::unique_ptr<RegistryStore> IeBrowserProcess::WriteableUserStore() {
-    const IeFrame ieframe;
-    const auto ask = ieframe.Find<GetWriteableHkcuFunction>(kGetWriteableHkcu);
+    const auto ask = FindInBrowser<GetWriteableHkcuFunction>(kGetWriteableHkcu);
     HKEY root = nullptr;
     if (ask == nullptr || FAILED(ask(&root)) || root == nullptr) return nullptr;
     return std::make_unique<WriteableStore>(root);

@@ -1,6 +1,7 @@
 #pragma once
 // The browser's view of its process, from Internet Explorer's own functions in ieframe.dll, looked up at
-// run time: a browser without them (IE 6) runs nothing in Protected Mode.
+// run time in the loaded browser: a host without them (IE 6, another program) runs nothing in Protected
+// Mode.
 #include "toolbar/ToolbarPorts.h"
 
 namespace velmora::toolbar::shell {

@@ -770,26 +770,33 @@ class RedirectedStoreView {
     bool ready_ = false;
 };
 
-// Internet Explorer answers "Protected Mode" (the suite's stand-in ieframe.dll reads this variable) while
-// it lives.
+// Internet Explorer in Protected Mode while it lives: this process plays the browser, with the suite's
+// stand-in ieframe.dll loaded (as IE 7 and later is ieframe.dll) and answering "protected" as told by this
+// variable.
 class ProtectedModeScope {
   public:
-    ProtectedModeScope() { SetEnvironmentVariableW(L"VELMORA_TEST_PROTECTED_MODE", L"1"); }
-    ~ProtectedModeScope() { SetEnvironmentVariableW(L"VELMORA_TEST_PROTECTED_MODE", nullptr); }
+    ProtectedModeScope() : ieframe_(LoadLibraryW(L"ieframe.dll")) {
+        SetEnvironmentVariableW(L"VELMORA_TEST_PROTECTED_MODE", L"1");
+    }
+    ~ProtectedModeScope() {
+        SetEnvironmentVariableW(L"VELMORA_TEST_PROTECTED_MODE", nullptr);
+        if (ieframe_ != nullptr) FreeLibrary(ieframe_);
+    }
     ProtectedModeScope(const ProtectedModeScope&) = delete;
     ProtectedModeScope& operator=(const ProtectedModeScope&) = delete;
 
-    // Whether this process's ieframe.dll says so (the stand-in is in place).
-    static bool Answers() {
-        HMODULE ieframe = LoadLibraryW(L"ieframe.dll");
-        if (ieframe == nullptr) return false;
+    // Whether the loaded ieframe.dll says so (the stand-in is in place; Wine's own has no such function).
+    bool Answers() const {
         using Ask = HRESULT(WINAPI*)(BOOL*);
-        const auto ask = reinterpret_cast<Ask>(reinterpret_cast<void*>(GetProcAddress(ieframe, "IEIsProtectedModeProcess")));
+        const auto ask = ieframe_ == nullptr ? nullptr
+                                             : reinterpret_cast<Ask>(reinterpret_cast<void*>(
+                                                   GetProcAddress(ieframe_, "IEIsProtectedModeProcess")));
         BOOL isProtected = FALSE;
-        const bool answers = ask != nullptr && SUCCEEDED(ask(&isProtected)) && isProtected;
-        FreeLibrary(ieframe);
-        return answers;
+        return ask != nullptr && SUCCEEDED(ask(&isProtected)) && isProtected;
     }
+
+  private:
+    HMODULE ieframe_;
 };
 
 // The toolbar in Protected Mode, told by Internet Explorer's own function, with its writes redirected into
@@ -799,7 +806,7 @@ class ProtectedModeScope {
 // toolbar write.
 TEST_F(BrowserTest, InProtectedModeTheToolbarWritesNothingToTheStoreAndTheEngineRecordsTheAddress) {
     const ProtectedModeScope protectedMode;
-    if (!ProtectedModeScope::Answers()) GTEST_SKIP() << "the stand-in ieframe.dll is not in this prefix";
+    if (!protectedMode.Answers()) GTEST_SKIP() << "the stand-in ieframe.dll is not in this prefix";
     const char kExcludedSite[] = "http://www.friendly.example/";
     SetStore(kExclude, "0", kExcludedSite);
     SetStore(kExclude, "1", std::nullopt);
