@@ -814,6 +814,7 @@ TEST_F(BrowserTest, InProtectedModeTheToolbarWritesNothingToTheStoreAndTheEngine
     SetStore(kSettings, "txtSpeed", "200");
     SetStore(kSettings, "txtPause", "5000");
     UseEngines1And3();
+    SetStore(kSearch, "LastSearchIndex", "1");  // this thread's toolbars share the index of earlier tests
     const std::wstring pages = WritePages(L"protected", {{L"ad.htm", OpenerPage("http://ads.example/win.htm")}});
 
     RedirectedStoreView view;
