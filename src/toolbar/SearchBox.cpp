@@ -52,10 +52,10 @@ std::string SearchAddress(std::string_view engineUrl, std::string_view query) {
 
 SearchBox::StateLocation SearchBox::State(bool writing) {
     if (state_.m_protectedMode) {
-        if (writing || writeable_ == nullptr) return {writing ? writeable_ : &store_, kSearch};
-        StoreStatus status = StoreStatus::Failed;
-        writeable_->OpenKey(schema::kStoreRoot, kSearch, KeyAccess::Read, status);
-        return status == StoreStatus::Missing ? StateLocation{&store_, kSearch} : StateLocation{writeable_, kSearch};
+        if (writing) return {writeable_, kSearch};
+        StoreStatus status = StoreStatus::Missing;
+        if (writeable_ != nullptr) writeable_->OpenKey(schema::kStoreRoot, kSearch, KeyAccess::Read, status);
+        return {status == StoreStatus::Missing ? &store_ : writeable_, kSearch};
     }
     if (!state_.m_storeRefused) return {&store_, kSearch};
     if (writing) return {&store_, kLowIntegritySearch};
@@ -96,7 +96,8 @@ void SearchBox::LoadSearchIndex() {
         const StateLocation where = State(false);
         Registry registry(*where.store);
         SettingValue text;
-        if (!registry.Read(schema::kStoreRoot, where.key, std::string(schema::kLastSearchIndex), text)) return;
+        if (!registry.Read(schema::kStoreRoot, where.key, std::string(schema::kLastSearchIndex), text))
+            return;
         if (text.IsEmpty() || (text.IsText() && text.AsText().empty())) {
             state_.m_searchIndex = -1;
             return;

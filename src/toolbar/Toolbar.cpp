@@ -188,7 +188,7 @@ void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonK
     FinishStartUp();
     if (key == texts::kKeyBanner) {
         ports_.state.m_stopAds = !ports_.state.m_stopAds;
-        StoreStatus saved = StoreStatus::Denied;
+        StoreStatus saved = WritesStore() ? StoreStatus::Failed : StoreStatus::Denied;
         if (WritesStore()) Ignoring([&] { saved = banners_.SaveStopAds(); });
         // The switch belongs to the settings, which a browser at low integrity may not change: it holds for
         // this browser thread, and the user learns where to make it last.

@@ -83,9 +83,9 @@ class EngineLink {
 
 // What Internet Explorer says of the process it runs the toolbar in.
 enum class ProtectedModeAnswer {
-    Protected,     // Protected Mode: the browser redirects a toolbar's writes under the user's key
+    Protected,  // Protected Mode: the browser redirects a toolbar's writes under the user's key
     NotProtected,
-    Unknown,       // the browser cannot say (no such function before IE 7, or it failed): not protected
+    Unknown,  // the browser cannot say (no such function before IE 7, or it failed): not protected
 };
 
 // Port: the browser's own view of its process.

@@ -177,8 +177,8 @@ struct ToolbarFixture {
     std::shared_ptr<FakeBrowser::Shared> browser = std::make_shared<FakeBrowser::Shared>();
     static constexpr int32_t kHwnd = 0x40010;
     static constexpr int32_t kMemLoc = 77;
-    toolbar::Toolbar toolbar{toolbar::ToolbarPorts{store, view, engine, configManager, box, pump, state, process},
-                             kHwnd, kMemLoc};
+    toolbar::Toolbar toolbar{
+        toolbar::ToolbarPorts{store, view, engine, configManager, box, pump, state, process}, kHwnd, kMemLoc};
 };
 
 }  // namespace velmora::fakes

@@ -404,12 +404,13 @@ TEST_F(PopupTest, MembersRefuseTextThatIsNoAddressAndKeepNothingOfIt) {
     popup->BeforeNavigate2("http://nav.example/", false, 1, 2, "http://last.example/");
     recorder.log.clear();
     const std::string hostile[] = {"", std::string(kMaxUrlLength + 1, 'a').replace(0, 7, "http://"),
-                                   "http://a.example/\0http://b.example/"s, "www.ad.example", "http://x/\r\n"};
+                                   "http://a.example/\0http://b.example/"s, "www.ad.example",
+                                   "http://x/\r\n"};
     for (const std::string& text : hostile) {
         SCOPED_TRACE(text.substr(0, 30));
-        for (const auto& call : std::vector<std::function<void()>>{
-                 [&] { popup->RecordLastURL(text); }, [&] { popup->BlockNewWindow(text); },
-                 [&] { popup->SetParentURL(text); }}) {
+        for (const auto& call : std::vector<std::function<void()>>{[&] { popup->RecordLastURL(text); },
+                                                                   [&] { popup->BlockNewWindow(text); },
+                                                                   [&] { popup->SetParentURL(text); }}) {
             try {
                 call();
                 ADD_FAILURE() << "accepted";
@@ -420,7 +421,8 @@ TEST_F(PopupTest, MembersRefuseTextThatIsNoAddressAndKeepNothingOfIt) {
         }
         popup->BeforeNavigate2(text, false, 1, 2, text);
     }
-    EXPECT_EQ(fx.store.Text(schema::kStoreRoot, std::string(schema::kTopKey), "Last_URL"), "http://kept.example/");
+    EXPECT_EQ(fx.store.Text(schema::kStoreRoot, std::string(schema::kTopKey), "Last_URL"),
+              "http://kept.example/");
     EXPECT_EQ(fx.Log(), "");
     EXPECT_TRUE(recorder.log.empty());
     EXPECT_EQ(popup->ParentURL(), "http://parent.example/");

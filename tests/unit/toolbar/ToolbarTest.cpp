@@ -52,12 +52,14 @@ TEST_F(ToolbarTest, TheBrowsersAnswerThenTheStoresDecideWhereTheLastUrlGoes) {
         Texts recorded;
         Texts engineCalls;
     } cases[] = {
-        {"protected, store would write", Answer::Protected, false, Store::Done, false, kOld, {kNew}, toEngine},
-        {"protected, store would refuse", Answer::Protected, false, Store::Refused, false, kOld, {kNew}, toEngine},
-        {"protected, store would fail", Answer::Protected, false, Store::Failed, false, kOld, {kNew}, toEngine},
+        // clang-format off
+        {"protected, would write", Answer::Protected, false, Store::Done, false, kOld, {kNew}, toEngine},
+        {"protected, would refuse", Answer::Protected, false, Store::Refused, false, kOld, {kNew}, toEngine},
+        {"protected, would fail", Answer::Protected, false, Store::Failed, false, kOld, {kNew}, toEngine},
         {"protected, engine gone", Answer::Protected, false, Store::Done, true, kOld, {}, {"PopupInstance"}},
         {"not protected, written", Answer::NotProtected, false, Store::Done, false, kNew, {}, {}},
-        {"not protected, refused", Answer::NotProtected, false, Store::Refused, false, kOld, {kNew}, toEngine},
+        {"not protected, refused", Answer::NotProtected, false, Store::Refused, false, kOld, {kNew},
+         toEngine},
         {"not protected, refused, engine gone", Answer::NotProtected, false, Store::Refused, true, kOld, {},
          {"PopupInstance"}},
         {"not protected, failed", Answer::NotProtected, false, Store::Failed, false, kOld, {}, {}},
@@ -66,6 +68,7 @@ TEST_F(ToolbarTest, TheBrowsersAnswerThenTheStoresDecideWhereTheLastUrlGoes) {
         {"no such function, failed", Answer::Unknown, false, Store::Failed, false, kOld, {}, {}},
         {"asking fails, written", Answer::Protected, true, Store::Done, false, kNew, {}, {}},
         {"asking fails, refused", Answer::Protected, true, Store::Refused, false, kOld, {kNew}, toEngine},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +108,8 @@ TEST_F(ToolbarTest, NothingAPageDrivesChangesAnySettingButTheLastUrl) {
     using namespace std::string_literals;
     const std::string keys[] = {"Software\\Velmora\\Settings", "Software\\Velmora\\Exclude",
                                 "Software\\Velmora\\Banners", "Software\\Velmora\\Search", kTop};
-    for (const ProtectedModeAnswer answer : {ProtectedModeAnswer::NotProtected, ProtectedModeAnswer::Protected}) {
+    for (const ProtectedModeAnswer answer :
+         {ProtectedModeAnswer::NotProtected, ProtectedModeAnswer::Protected}) {
         SCOPED_TRACE(static_cast<int>(answer));
         fakes::ToolbarFixture f;
         f.SetSetting("chkStopAds", "True");
@@ -118,7 +122,8 @@ TEST_F(ToolbarTest, NothingAPageDrivesChangesAnySettingButTheLastUrl) {
         f.AttachBrowser();
         std::map<std::string, std::map<std::string, std::string, fakes::NoCaseLess>> before;
         for (const std::string& key : keys) before[key] = f.store.Contents(schema::kStoreRoot, key);
-        f.browser->elements = {{"IMG", 60.0, 468.0, ""}, {"IFRAME", "60"s, "468"s, ""}, {"TABLE", 1e12, -5.0, ""}};
+        f.browser->elements = {
+            {"IMG", 60.0, 468.0, ""}, {"IFRAME", "60"s, "468"s, ""}, {"TABLE", 1e12, -5.0, ""}};
         for (const std::string& url : {"http://page.example/"s, "javascript:alert(1)"s, ""s,
                                        "http://x.example/\0Software\\Velmora"s, std::string(5000, 'a')}) {
             f.toolbar.BeforeNavigate2(url);

@@ -105,7 +105,7 @@ TEST_F(OspryDispatch, MembersTakingAnAddressRefuseTextThatIsNone) {
     com::Bstr empty(""), notUrl("www.ads.example"), control("http://a.example/\r\nX: y");
     BSTR withNul = SysAllocStringLen(nul.data(), static_cast<UINT>(nul.size()));
     BSTR longText = SysAllocStringLen(tooLong.data(), static_cast<UINT>(tooLong.size()));
-    const Text texts[] = {{"null", nullptr},     {"empty", empty.Get()},     {"too long", longText},
+    const Text texts[] = {{"null", nullptr},       {"empty", empty.Get()},      {"too long", longText},
                           {"NUL inside", withNul}, {"no scheme", notUrl.Get()}, {"control", control.Get()}};
     for (const Text& text : texts) {
         for (const auto& [member, flags] : {std::pair{L"RecordLastURL", WORD{DISPATCH_METHOD}},

@@ -67,8 +67,8 @@ ACCESS_MASK Granted(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK desired) {
     DWORD privilegesSize = sizeof(privileges);
     DWORD granted = 0;
     BOOL allowed = FALSE;
-    EXPECT_TRUE(AccessCheck(descriptor, impersonation, desired, &mapping, &privileges, &privilegesSize, &granted,
-                            &allowed));
+    EXPECT_TRUE(AccessCheck(descriptor, impersonation, desired, &mapping, &privileges, &privilegesSize,
+                            &granted, &allowed));
     return allowed ? granted : 0;
 }
 
@@ -105,7 +105,8 @@ TEST(ServerSecurity, TheUserAndSystemMayCallLocallyFromLowIntegrityAndNoOneElse)
         EXPECT_EQ(granted[i].mask, static_cast<ACCESS_MASK>(COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL));
         EXPECT_EQ(granted[i].sid, expectedSids[i]);
     }
-    for (const WELL_KNOWN_SID_TYPE other : {WinWorldSid, WinAnonymousSid, WinNetworkSid, WinAuthenticatedUserSid}) {
+    for (const WELL_KNOWN_SID_TYPE other :
+         {WinWorldSid, WinAnonymousSid, WinNetworkSid, WinAuthenticatedUserSid}) {
         const std::vector<BYTE> sid = Sid(other);
         for (const Ace& ace : granted) EXPECT_NE(ace.sid, sid) << other;
     }

@@ -692,7 +692,8 @@ class RedirectedStoreView {
         win32::UniqueHKey realStore;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, kViewPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, root_.Put(),
                             nullptr) != ERROR_SUCCESS ||
-            RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora", 0, KEY_READ, realStore.Put()) != ERROR_SUCCESS ||
+            RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora", 0, KEY_READ, realStore.Put()) !=
+                ERROR_SUCCESS ||
             RegCreateKeyExA(root_.Get(), "Software\\Velmora", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                             store_.Put(), nullptr) != ERROR_SUCCESS ||
             RegCopyTreeA(realStore.Get(), nullptr, store_.Get()) != ERROR_SUCCESS) {
@@ -726,8 +727,8 @@ class RedirectedStoreView {
     std::map<std::string, std::string> Now() const { return Dump(store_.Get()); }
     // A value of the search state in the part of the copy that IE's IEGetWriteableHKCU gives.
     std::optional<std::string> LowSearchText(const char* name) const {
-        return Text(root_.Get(), "Software\\Microsoft\\Internet Explorer\\LowRegistry\\Software\\Velmora\\Search",
-                    name);
+        return Text(root_.Get(),
+                    "Software\\Microsoft\\Internet Explorer\\LowRegistry\\Software\\Velmora\\Search", name);
     }
 
   private:
@@ -741,12 +742,14 @@ class RedirectedStoreView {
         for (DWORD i = 0;; ++i) {
             DWORD nameSize = sizeof(name);
             DWORD dataSize = sizeof(data);
-            if (RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, data, &dataSize) != ERROR_SUCCESS) break;
+            if (RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, data, &dataSize) != ERROR_SUCCESS)
+                break;
             all[prefix + "\\" + name] = std::string(reinterpret_cast<char*>(data), dataSize);
         }
         for (DWORD i = 0;; ++i) {
             DWORD nameSize = sizeof(name);
-            if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
             win32::UniqueHKey sub;
             const std::string subName = name;
             all[prefix + "\\" + subName + "\\"] = "";
@@ -758,7 +761,8 @@ class RedirectedStoreView {
     static std::optional<std::string> Text(HKEY root, const char* path, const char* name) {
         char text[1024] = {};
         DWORD size = sizeof(text) - 1;
-        if (root == nullptr || RegGetValueA(root, path, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        if (root == nullptr ||
+            RegGetValueA(root, path, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
             return std::nullopt;
         return std::string(text);
     }
@@ -815,7 +819,8 @@ TEST_F(BrowserTest, InProtectedModeTheToolbarWritesNothingToTheStoreAndTheEngine
     SetStore(kSettings, "txtPause", "5000");
     UseEngines1And3();
     SetStore(kSearch, "LastSearchIndex", "1");  // this thread's toolbars share the index of earlier tests
-    const std::wstring pages = WritePages(L"protected", {{L"ad.htm", OpenerPage("http://ads.example/win.htm")}});
+    const std::wstring pages =
+        WritePages(L"protected", {{L"ad.htm", OpenerPage("http://ads.example/win.htm")}});
 
     RedirectedStoreView view;
     ASSERT_TRUE(view.Redirects());

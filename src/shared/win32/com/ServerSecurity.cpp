@@ -61,7 +61,8 @@ bool ServerAccess::Build() {
            SetSecurityDescriptorOwner(&descriptor_, user_.data(), FALSE) &&
            SetSecurityDescriptorGroup(&descriptor_, user_.data(), FALSE) &&
            SetSecurityDescriptorDacl(&descriptor_, TRUE, dacl, FALSE) &&
-           SetSecurityDescriptorSacl(&descriptor_, TRUE, sacl, FALSE) && IsValidSecurityDescriptor(&descriptor_);
+           SetSecurityDescriptorSacl(&descriptor_, TRUE, sacl, FALSE) &&
+           IsValidSecurityDescriptor(&descriptor_);
 }
 
 HRESULT SecureServerProcess() {

@@ -23,7 +23,7 @@ extern "C" __declspec(dllexport) HRESULT WINAPI IEIsProtectedModeProcess(BOOL* r
 extern "C" __declspec(dllexport) HRESULT WINAPI IEGetWriteableHKCU(HKEY* key) {
     if (key == nullptr) return E_POINTER;
     *key = nullptr;
-    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kLowRegistry, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                        key, nullptr);
+    const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kLowRegistry, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                        nullptr, key, nullptr);
     return HRESULT_FROM_WIN32(status);
 }
