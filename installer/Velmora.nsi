@@ -264,6 +264,28 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
 
 ; ---- Install -------------------------------------------------------------------------------------------
 
+; A browser open during the installation takes the new policies at once instead of asking until it is
+; restarted: Internet Explorer 7 and later offer IERefreshElevationPolicy in ieframe.dll; without it
+; (IE 6, Wine) there is nothing to refresh.
+Function RefreshElevationPolicy
+  Push $0
+  Push $1
+  Push $2
+  ; By its full path: the installer's own folder (often Downloads) may hold any file of that name.
+  System::Call 'kernel32::LoadLibraryW(w "$SYSDIR\ieframe.dll") p.r0'
+  ${If} $0 P<> 0
+    System::Call 'kernel32::GetProcAddress(p r0, m "IERefreshElevationPolicy") p.r1'
+    ${If} $1 P<> 0
+      System::Call '::$1() i.r2'
+      DetailPrint "Internet Explorer's elevation policies refreshed ($2)"
+    ${EndIf}
+    System::Call 'kernel32::FreeLibrary(p r0)'
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 Function .onInit
   SetShellVarContext all
   !insertmacro VelmoraNativeView
@@ -386,6 +408,7 @@ Section "Velmora" SecMain
     !insertmacro VelmoraElevationPolicies
     SetRegView 64
   !endif
+  Call RefreshElevationPolicy
 
   CreateDirectory "${START_MENU}"
   !ifdef VELMORA_OSPRYCON

@@ -22,9 +22,6 @@ inline constexpr std::string_view kSourceStringList = "StringList";
 inline constexpr std::string_view kSourceDistinctLongList = "DistinctLongList";
 inline constexpr std::string_view kSourceEngine = "Ospry";
 
-// Errors the engine raises to a client.
-inline constexpr std::string_view kAllowOnceNeedsAddress = "AllowOnce needs the address of the window to allow";
-
 // Automation names.
 inline constexpr std::string_view kProgIdPopupController = "Ospry.PopupController";
 inline constexpr std::string_view kProgIdConfigControl = "Ospry.ConfigControl";

@@ -2,6 +2,7 @@
 
 #include "engine/EngineTexts.h"
 #include "engine/NewWindowJudgement.h"
+#include "shared/ClientUrl.h"
 #include "shared/Conversions.h"
 #include "shared/ErrorTrap.h"
 #include "shared/Registry.h"
@@ -187,13 +188,22 @@ void Popup::LoadPauseKey() {
 
 void Popup::BeforeNavigate2(const std::string& URL, bool /*Cancel*/, int32_t /*lngHwnd*/,
                             int32_t /*lngMemLoc*/, const std::string& sLastURL) {
-    watcher_.SetCurrentURL(URL);
-    lastNavigation_ = sLastURL;
+    // Reachable from a browser at low integrity: an address that is none is not taken, and the call still
+    // answers, as a browser's event relay must.
+    if (CheckClientUrl(URL) == UrlFault::None) watcher_.SetCurrentURL(URL);
+    if (CheckClientUrl(sLastURL) == UrlFault::None) lastNavigation_ = sLastURL;
     bool onlyOneBrowser = engine_.refCount == 1 || (engine_.refCount == 2 && engine_.configStatus);
     if (onlyOneBrowser) watcher_.RefreshKnownList();
 }
 
+void Popup::SetParentURL(std::string value) {
+    RequireClientUrl(value, std::string(texts::kSourceEngine));
+    parentUrl_ = std::move(value);
+}
+
 bool Popup::BlockNewWindow(const std::string& URL) {
+    // The address goes into the log that the settings window shows.
+    RequireClientUrl(URL, std::string(texts::kSourceEngine));
     // A pause key pressed just before the browser asked is still in the queue: the answer follows it.
     engine_.ports.pump.DoEvents();
     if (CurrentStatus() != CurrentStatusEnum::Started) return false;
@@ -204,6 +214,7 @@ bool Popup::BlockNewWindow(const std::string& URL) {
 }
 
 bool Popup::BlockNewWindow3(const std::string& URL, int32_t dwFlags) {
+    RequireClientUrl(URL, std::string(texts::kSourceEngine));
     switch (ClassifyNewWindow(dwFlags)) {
         case NewWindowKind::Judged:
             return BlockNewWindow(URL);
@@ -219,14 +230,12 @@ bool Popup::BlockNewWindow3(const std::string& URL, int32_t dwFlags) {
 
 void Popup::AllowOnce(const std::string& URL) {
     // An empty address would spare the next frame whose address is not known yet.
-    if (URL.empty()) {
-        throw AutomationError(kInvalidProcedureCall, std::string(texts::kSourceEngine),
-                              std::string(texts::kAllowOnceNeedsAddress));
-    }
+    RequireClientUrl(URL, std::string(texts::kSourceEngine));
     allowances_.Grant(URL, true, true);
 }
 
 bool Popup::RecordLastURL(const std::string& URL) {
+    RequireClientUrl(URL, std::string(texts::kSourceEngine));
     Registry registry(engine_.ports.store);
     return registry.SaveText(schema::kStoreRoot, std::string(schema::kTopKey), std::string(schema::kLastUrl),
                              URL);

@@ -40,7 +40,9 @@ class Popup : public std::enable_shared_from_this<Popup> {
                          const std::string& sLastURL);
     // Writes the address into "Last_URL" for a toolbar that may not write the store itself (a browser at
     // low integrity). It records the address only: the known frames stay as they are, so a popup that has
-    // no title yet is still judged when it gets one. False when the engine's own write failed.
+    // no title yet is still judged when it gets one. False when the engine's own write failed; an address
+    // that fails CheckClientUrl is refused with an AutomationError and nothing is written. BeforeNavigate2
+    // takes neither text when it fails the check, and answers all the same.
     bool RecordLastURL(const std::string& URL);
     // controllerRefCount is what the client's controller reports as RefCount.
     bool IsRunning(int32_t controllerRefCount) const;
@@ -50,7 +52,8 @@ class Popup : public std::enable_shared_from_this<Popup> {
     int32_t ParentHwnd() const { return parentHwnd_; }
     void SetParentHwnd(int32_t value) { parentHwnd_ = value; }
     const std::string& ParentURL() const { return parentUrl_; }
-    void SetParentURL(std::string value) { parentUrl_ = std::move(value); }
+    // Throws AutomationError for text that is no address (CheckClientUrl).
+    void SetParentURL(std::string value);
 
     CurrentStatusEnum CurrentStatus() const;
     void StartKiller();
@@ -69,7 +72,8 @@ class Popup : public std::enable_shared_from_this<Popup> {
 
     // Asked by a browser before it opens a window at URL: true blocks it. Only a started killer blocks,
     // and never a window whose URL begins with an excluded site or the start page. A blocked window is
-    // logged and reported through Killed with a window handle of 0 and URL as the caption.
+    // logged and reported through Killed with a window handle of 0 and URL as the caption. An URL that fails
+    // CheckClientUrl is refused with an AutomationError, unlogged.
     bool BlockNewWindow(const std::string& URL);
     // The same question with the browser's flags (NewWindow3's dwFlags). A window the user asked for, and a
     // dialog or help window, is never blocked, logged or reported; one the user asked for that becomes a

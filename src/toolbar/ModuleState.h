@@ -12,6 +12,9 @@ struct ModuleState {
     int16_t m_openMenu = 0;
     // The store refuses this process's writes (a browser at low integrity), as it answered at start-up.
     bool m_storeRefused = false;
+    // The browser runs this process in Protected Mode, as it answered at start-up: nothing is written to
+    // the store.
+    bool m_protectedMode = false;
 };
 
 // The calling thread's copy.

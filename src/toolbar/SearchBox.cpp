@@ -50,12 +50,18 @@ std::string SearchAddress(std::string_view engineUrl, std::string_view query) {
     return std::string(engineUrl) + EncodeSearchQuery(query);
 }
 
-std::string SearchBox::StateKey(bool writing) {
-    if (!state_.m_storeRefused) return kSearch;
-    if (writing) return kLowIntegritySearch;
+SearchBox::StateLocation SearchBox::State(bool writing) {
+    if (state_.m_protectedMode) {
+        if (writing) return {writeable_, kSearch};
+        StoreStatus status = StoreStatus::Missing;
+        if (writeable_ != nullptr) writeable_->OpenKey(schema::kStoreRoot, kSearch, KeyAccess::Read, status);
+        return {status == StoreStatus::Missing ? &store_ : writeable_, kSearch};
+    }
+    if (!state_.m_storeRefused) return {&store_, kSearch};
+    if (writing) return {&store_, kLowIntegritySearch};
     StoreStatus status = StoreStatus::Failed;
     store_.OpenKey(schema::kStoreRoot, kLowIntegritySearch, KeyAccess::Read, status);
-    return status == StoreStatus::Missing ? kSearch : kLowIntegritySearch;
+    return {&store_, status == StoreStatus::Missing ? kSearch : kLowIntegritySearch};
 }
 
 void SearchBox::LoadSearchEngines() {
@@ -87,9 +93,10 @@ void SearchBox::LoadSearchEngines() {
 
 void SearchBox::LoadSearchIndex() {
     try {
-        Registry registry(store_);
+        const StateLocation where = State(false);
+        Registry registry(*where.store);
         SettingValue text;
-        if (!registry.Read(schema::kStoreRoot, StateKey(false), std::string(schema::kLastSearchIndex), text))
+        if (!registry.Read(schema::kStoreRoot, where.key, std::string(schema::kLastSearchIndex), text))
             return;
         if (text.IsEmpty() || (text.IsText() && text.AsText().empty())) {
             state_.m_searchIndex = -1;
@@ -106,9 +113,10 @@ void SearchBox::LoadSearchIndex() {
 }
 
 void SearchBox::LoadSearchHistory() {
-    Registry registry(store_);
+    const StateLocation where = State(false);
+    Registry registry(*where.store);
     historyIncomplete_ = true;  // until its end has been seen
-    const std::string key = StateKey(false);
+    const std::string& key = where.key;
     // The history holds ten distinct queries; a damaged store's repeats and entries beyond the tenth go
     // with the next search, which rewrites it.
     for (int32_t i = 0; view_.HistoryCount() < kHistorySize; ++i) {
@@ -156,9 +164,12 @@ void SearchBox::DoSearch(int16_t& iSrchIndex) {
 
 void SearchBox::SetSearchIndex(int16_t index) {
     try {
-        Registry registry(store_);
-        registry.SaveText(schema::kStoreRoot, StateKey(true), std::string(schema::kLastSearchIndex),
-                          std::to_string(index));
+        const StateLocation where = State(true);
+        if (where.store != nullptr) {
+            Registry registry(*where.store);
+            registry.SaveText(schema::kStoreRoot, where.key, std::string(schema::kLastSearchIndex),
+                              std::to_string(index));
+        }
     } catch (...) {
     }
     state_.m_searchIndex = index;
@@ -178,11 +189,13 @@ void SearchBox::AddToHistory(const std::string& text) {
     // A history that could not be read whole is not written over the stored one, whose older entries
     // this window never got.
     if (historyIncomplete_) return;
+    const StateLocation where = State(true);
+    if (where.store == nullptr) return;
     std::vector<ListRow> rows;
     for (int32_t i = 0; i < view_.HistoryCount(); ++i) rows.push_back({view_.HistoryItem(i)});
-    Registry registry(store_);
+    Registry registry(*where.store);
     ListLayout layout = kHistoryList;
-    layout.key = StateKey(true);
+    layout.key = where.key;
     RewriteList(registry, layout, rows);
 }
 

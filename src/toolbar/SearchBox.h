@@ -29,6 +29,10 @@ class SearchBox {
     SearchBox(RegistryStore& store, ToolbarView& view, ModuleState& state, Navigate navigate)
         : store_(store), view_(view), state_(state), navigate_(std::move(navigate)) {}
 
+    // In Protected Mode: the store of the part of the user's registry the browser lets it write, where the
+    // history and the current engine are kept (null: they last for this window only).
+    void SetWriteableStore(RegistryStore* store) { writeable_ = store; }
+
     void LoadSearchEngines();
     void LoadSearchIndex();
     void LoadSearchHistory();
@@ -42,15 +46,21 @@ class SearchBox {
     const std::vector<std::string>& SearchUrls() const { return m_searchUrls; }
 
   private:
-    // The key of the history and the current engine: the store's, or for a toolbar the store refuses, its
-    // own corner (read from the store's until that corner exists).
-    std::string StateKey(bool writing);
+    // Where the history and the current engine are: the store's key; in Protected Mode the browser's
+    // writable part of the user's registry, and for a toolbar the store refuses, its own corner (each read
+    // from the store's key until it exists). A null store: nowhere to write.
+    struct StateLocation {
+        RegistryStore* store;
+        std::string key;
+    };
+    StateLocation State(bool writing);
     // The position of the text in the history, or -1.
     int32_t FindHistory(const std::string& text);
 
     RegistryStore& store_;
     ToolbarView& view_;
     ModuleState& state_;
+    RegistryStore* writeable_ = nullptr;
     Navigate navigate_;
     std::vector<std::string> m_searchUrls{std::string()};
     std::vector<std::string> m_searchMenu;

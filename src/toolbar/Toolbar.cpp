@@ -44,6 +44,18 @@ Toolbar::Toolbar(ToolbarPorts ports, int32_t lngHwnd, int32_t lngMemLoc)
 
 void Toolbar::OpenStore() {
     registry_.emplace(ports_.store);
+    ProtectedModeAnswer answer = ProtectedModeAnswer::Unknown;
+    Ignoring([&] { answer = ports_.process.IsProtectedModeProcess(); });
+    ports_.state.m_protectedMode = answer == ProtectedModeAnswer::Protected;
+    writeable_.reset();
+    if (ports_.state.m_protectedMode) {
+        // Not even a trial open for writing: the store's keys stay the real ones.
+        ports_.state.m_storeRefused = false;
+        Ignoring([&] { writeable_ = ports_.process.WriteableUserStore(); });
+        search_.SetWriteableStore(writeable_.get());
+        return;
+    }
+    search_.SetWriteableStore(nullptr);
     // Whether the store refuses this process its writes (a browser at low integrity): the search box then
     // keeps its own state where such a browser may write.
     StoreStatus access = StoreStatus::Done;
@@ -116,6 +128,12 @@ void Toolbar::BeforeNavigate2(const std::string& url) {
     // Every navigation of the window and of its frames is recorded; the navigation always goes ahead.
     if (!registry_) return;
     const EventScope event(eventDepth_);
+    if (!WritesStore()) {
+        // Handed over before the event is answered: the engine judges a popup by it at its next tick.
+        RunEngineCheck();
+        engine_.RecordLastURL(url);
+        return;
+    }
     StoreStatus status = StoreStatus::Failed;
     Ignoring([&] {
         status = registry_->SaveTextStatus(schema::kStoreRoot, S(schema::kTopKey), S(schema::kLastUrl), url);
@@ -170,8 +188,8 @@ void Toolbar::ButtonMenuClick(const std::string& key, const std::string& buttonK
     FinishStartUp();
     if (key == texts::kKeyBanner) {
         ports_.state.m_stopAds = !ports_.state.m_stopAds;
-        StoreStatus saved = StoreStatus::Failed;
-        Ignoring([&] { saved = banners_.SaveStopAds(); });
+        StoreStatus saved = WritesStore() ? StoreStatus::Failed : StoreStatus::Denied;
+        if (WritesStore()) Ignoring([&] { saved = banners_.SaveStopAds(); });
         // The switch belongs to the settings, which a browser at low integrity may not change: it holds for
         // this browser thread, and the user learns where to make it last.
         if (saved == StoreStatus::Denied) SetStatusText(S(texts::kStatusNotKept));

@@ -25,6 +25,7 @@ struct ToolbarPorts {
     MessageBox& box;
     MessagePump& pump;
     ModuleState& state;
+    BrowserProcess& process;
 };
 
 // An entry of a drop-down menu; a separator has no text.
@@ -104,13 +105,19 @@ class Toolbar {
     SearchBox& Search() { return search_; }
 
   private:
-    // Both start-ups begin here: the store, and whether it refuses this process its writes.
+    // Both start-ups begin here: the store, whether the browser runs in Protected Mode (asked once) and
+    // otherwise whether the store refuses this process its writes.
     void OpenStore();
+    // Whether this toolbar writes the store itself; in Protected Mode the browser would redirect the
+    // write into its virtual store and serve the copy to every later read.
+    bool WritesStore() const { return !ports_.state.m_protectedMode; }
     void LoadSearchSettings();
 
     ToolbarPorts ports_;
     std::optional<Registry> registry_;
     std::unique_ptr<Browser> m_ie;
+    // Protected Mode's writable part of the user's registry, for the search box's own state.
+    std::unique_ptr<RegistryStore> writeable_;
     EngineDisplay engine_;
     BannerHider banners_;
     SearchBox search_;

@@ -82,6 +82,23 @@ class EngineLink {
     virtual std::unique_ptr<EngineController> Create() = 0;
 };
 
+// What Internet Explorer says of the process it runs the toolbar in.
+enum class ProtectedModeAnswer {
+    Protected,  // Protected Mode: the browser redirects a toolbar's writes under the user's key
+    NotProtected,
+    Unknown,  // the browser cannot say (no such function before IE 7, or it failed): not protected
+};
+
+// Port: the browser's own view of its process.
+class BrowserProcess {
+  public:
+    virtual ~BrowserProcess() = default;
+    virtual ProtectedModeAnswer IsProtectedModeProcess() = 0;
+    // The store rooted at the part of the user's registry that a Protected Mode browser may write
+    // (its root stands for RootKey::CurrentUser); null when the browser gives none.
+    virtual std::unique_ptr<RegistryStore> WriteableUserStore() = 0;
+};
+
 // The controls of the toolbar window that the core drives.
 class ToolbarView {
   public:

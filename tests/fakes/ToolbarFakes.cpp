@@ -18,6 +18,26 @@ toolbar::DomValue Read(FakeElement& element, const toolbar::DomValue& value) {
     return value;
 }
 
+// Another view of a store that someone else owns.
+class StoreView : public RegistryStore {
+  public:
+    explicit StoreView(RegistryStore& store) : store_(store) {}
+    using RegistryStore::CreateKey;
+    using RegistryStore::OpenKey;
+    std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access,
+                                         StoreStatus& status) override {
+        return store_.OpenKey(root, path, access, status);
+    }
+    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass,
+                                           StoreStatus& status) override {
+        return store_.CreateKey(root, path, keyClass, status);
+    }
+    bool DeleteKey(RootKey root, const std::string& path) override { return store_.DeleteKey(root, path); }
+
+  private:
+    RegistryStore& store_;
+};
+
 class FakeDocumentElement : public toolbar::DocumentElement {
   public:
     explicit FakeDocumentElement(FakeElement& element) : element_(element) {}
@@ -116,6 +136,18 @@ class FakeController : public toolbar::EngineController {
 };
 
 }  // namespace
+
+toolbar::ProtectedModeAnswer FakeBrowserProcess::IsProtectedModeProcess() {
+    ++questions;
+    if (fails) throw AutomationError(kInvalidProcedureCall, "ieframe");
+    return answer;
+}
+
+std::unique_ptr<RegistryStore> FakeBrowserProcess::WriteableUserStore() {
+    if (fails) throw AutomationError(kInvalidProcedureCall, "ieframe");
+    if (!givesWriteable) return nullptr;
+    return std::make_unique<StoreView>(lowStore);
+}
 
 void FakeBrowser::SetStatusText(const std::string& text) {
     if (shared_->failStatus) throw AutomationError(-2147467263, "", "Not implemented");

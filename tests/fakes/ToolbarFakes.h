@@ -13,6 +13,20 @@
 
 namespace velmora::fakes {
 
+// The browser's answers about its process; the writable part of the user's registry is lowStore, which
+// outlives the toolbars that were handed it.
+class FakeBrowserProcess : public toolbar::BrowserProcess {
+  public:
+    toolbar::ProtectedModeAnswer answer = toolbar::ProtectedModeAnswer::Unknown;
+    bool fails = false;          // every call throws
+    bool givesWriteable = true;  // WriteableUserStore answers with lowStore
+    MemoryRegistryStore lowStore;
+    int questions = 0;
+
+    toolbar::ProtectedModeAnswer IsProtectedModeProcess() override;
+    std::unique_ptr<RegistryStore> WriteableUserStore() override;
+};
+
 // An element of a fake document; a property left as nothing makes its read fail.
 struct FakeElement {
     std::string tag;
@@ -160,11 +174,12 @@ struct ToolbarFixture {
     FakeConfigManagerLink configManager;
     RecordingMessageBox box;
     FakeMessagePump pump;
+    FakeBrowserProcess process;
     std::shared_ptr<FakeBrowser::Shared> browser = std::make_shared<FakeBrowser::Shared>();
     static constexpr int32_t kHwnd = 0x40010;
     static constexpr int32_t kMemLoc = 77;
-    toolbar::Toolbar toolbar{toolbar::ToolbarPorts{store, view, engine, configManager, box, pump, state},
-                             kHwnd, kMemLoc};
+    toolbar::Toolbar toolbar{
+        toolbar::ToolbarPorts{store, view, engine, configManager, box, pump, state, process}, kHwnd, kMemLoc};
 };
 
 }  // namespace velmora::fakes

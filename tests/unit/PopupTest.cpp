@@ -5,6 +5,8 @@
 
 #include "engine/Popup.h"
 #include "fakes/EngineFakes.h"
+#include "shared/AutomationError.h"
+#include "shared/ClientUrl.h"
 #include "shared/Schema.h"
 
 namespace velmora::engine {
@@ -287,11 +289,11 @@ TEST_F(PopupTest, BeforeNavigate2SetsTheUrlAndRefreshesKnownFramesOnlyForASingle
         fx.engine.refCount = c.refCount;
         fx.engine.configStatus = c.configStatus;
         popup->Watcher().DiscardKnownList();
-        popup->BeforeNavigate2("http://nav.example", true, 1, 2, "last");
+        popup->BeforeNavigate2("http://nav.example", true, 1, 2, "http://last.example");
         EXPECT_EQ(popup->Watcher().KnownList() != nullptr, c.refreshes) << c.refCount << c.configStatus;
     }
     EXPECT_EQ(popup->Watcher().CurrentURL(), "http://nav.example");
-    EXPECT_EQ(popup->LastNavigation(), "last");
+    EXPECT_EQ(popup->LastNavigation(), "http://last.example");
 }
 
 // A window about to open is blocked exactly when the watcher would close it: started, and its own URL on no
@@ -304,7 +306,6 @@ TEST_F(PopupTest, BlockNewWindowBlocksOnlyAStartedKillerAndSparesExcludedSites) 
         bool blocked;
     } cases[] = {
         {"started, ad site", [](Popup& p) { p.StartKiller(); }, "http://ad.example/win.htm", true},
-        {"started, empty URL", [](Popup& p) { p.StartKiller(); }, "", true},
         {"started, excluded site", [](Popup& p) { p.StartKiller(); }, "HTTP://Good.Example/page", false},
         {"started, start page", [](Popup& p) { p.StartKiller(); }, "http://home.example/news", false},
         {"started, one more label", [](Popup& p) { p.StartKiller(); }, "http://www.good.example/", true},
@@ -387,6 +388,46 @@ TEST_F(PopupTest, ARecordedAddressJudgesAPopupThatWasUntitledWhenItCame) {
         EXPECT_EQ(closed == std::vector<WindowHandle>{pop}, c.killed);
         EXPECT_EQ(closed.empty(), !c.killed);
     }
+}
+
+// The members a low-integrity client reaches refuse text that is no address: an automation error from those
+// that keep, log or judge it, with nothing written, logged or reported; BeforeNavigate2 answers and keeps
+// the addresses it had.
+TEST_F(PopupTest, MembersRefuseTextThatIsNoAddressAndKeepNothingOfIt) {
+    using namespace std::string_literals;
+    Create();
+    fx.SetLastUrl("http://kept.example/");
+    EventRecorder recorder{popup};
+    popup->SetEventSink(&recorder);
+    popup->StartKiller();
+    popup->SetParentURL("http://parent.example/");
+    popup->BeforeNavigate2("http://nav.example/", false, 1, 2, "http://last.example/");
+    recorder.log.clear();
+    const std::string hostile[] = {"", std::string(kMaxUrlLength + 1, 'a').replace(0, 7, "http://"),
+                                   "http://a.example/\0http://b.example/"s, "www.ad.example",
+                                   "http://x/\r\n"};
+    for (const std::string& text : hostile) {
+        SCOPED_TRACE(text.substr(0, 30));
+        for (const auto& call : std::vector<std::function<void()>>{[&] { popup->RecordLastURL(text); },
+                                                                   [&] { popup->BlockNewWindow(text); },
+                                                                   [&] { popup->SetParentURL(text); }}) {
+            try {
+                call();
+                ADD_FAILURE() << "accepted";
+            } catch (const AutomationError& error) {
+                EXPECT_EQ(error.Number(), kInvalidProcedureCall);
+                EXPECT_EQ(error.Description(), UrlFaultText(CheckClientUrl(text)));
+            }
+        }
+        popup->BeforeNavigate2(text, false, 1, 2, text);
+    }
+    EXPECT_EQ(fx.store.Text(schema::kStoreRoot, std::string(schema::kTopKey), "Last_URL"),
+              "http://kept.example/");
+    EXPECT_EQ(fx.Log(), "");
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(popup->ParentURL(), "http://parent.example/");
+    EXPECT_EQ(popup->Watcher().CurrentURL(), "http://nav.example/");
+    EXPECT_EQ(popup->LastNavigation(), "http://last.example/");
 }
 
 TEST_F(PopupTest, RecordingAnAddressTheEngineCannotWriteIsReported) {

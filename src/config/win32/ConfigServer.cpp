@@ -16,6 +16,7 @@
 #include "shared/win32/com/ServerExit.h"
 #include "shared/win32/com/ServerInstance.h"
 #include "shared/win32/com/ServerRegistration.h"
+#include "shared/win32/com/ServerSecurity.h"
 #include "shared/win32/com/TypeLibrary.h"
 
 namespace velmora::config::win32 {
@@ -50,6 +51,8 @@ int Serve(HINSTANCE instance) {
     com::ServerInstance serving(texts::kServingLockName);
     if (!serving.Acquire()) return 0;
     if (FAILED(OleInitialize(nullptr))) return 1;
+    // Before any object is offered: a Protected Mode browser's calls come from low integrity.
+    com::SecureServerProcess();
     com::ClassObjects classObjects;
     // No new client once the end is asked for; the answer to the call in progress still leaves.
     com::ServerExit exit([&classObjects, &serving] {

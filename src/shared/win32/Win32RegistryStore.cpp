@@ -107,11 +107,15 @@ class Win32RegistryKey final : public RegistryKey {
 
 }  // namespace
 
+HKEY Win32RegistryStore::Root(RootKey root) const {
+    return root == RootKey::CurrentUser && currentUser_ != nullptr ? currentUser_ : ToHkey(root);
+}
+
 std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std::string& path,
                                                          KeyAccess access, StoreStatus& status) {
     UniqueHKey key;
     REGSAM sam = access == KeyAccess::Read ? kReadAccess : kWriteAccess;
-    const LONG opened = RegOpenKeyExA(ToHkey(root), path.c_str(), 0, sam, key.Put());
+    const LONG opened = RegOpenKeyExA(Root(root), path.c_str(), 0, sam, key.Put());
     status = access == KeyAccess::Write ? WriteOutcome(opened) : Outcome(opened);
     if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND) status = StoreStatus::Missing;
     if (status != StoreStatus::Done) return nullptr;
@@ -124,7 +128,7 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::CreateKey(RootKey root, const s
     DWORD disposition = 0;
     // RegCreateKeyExA takes a writable class pointer in mingw's headers; it does not write through it.
     std::string classText = keyClass;
-    LONG status = RegCreateKeyExA(ToHkey(root), path.c_str(), 0, classText.data(), REG_OPTION_NON_VOLATILE,
+    LONG status = RegCreateKeyExA(Root(root), path.c_str(), 0, classText.data(), REG_OPTION_NON_VOLATILE,
                                   kWriteAccess, nullptr, key.Put(), &disposition);
     result = WriteOutcome(status);
     if (status != ERROR_SUCCESS) return nullptr;
@@ -132,7 +136,7 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::CreateKey(RootKey root, const s
 }
 
 bool Win32RegistryStore::DeleteKey(RootKey root, const std::string& path) {
-    return RegDeleteKeyA(ToHkey(root), path.c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyA(Root(root), path.c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace velmora::win32

@@ -1,11 +1,17 @@
 #pragma once
 // The settings store over the single-byte advapi32 registry functions.
 #include "platform/RegistryStore.h"
+#include "shared/win32/WinInclude.h"
 
 namespace velmora::win32 {
 
 class Win32RegistryStore final : public RegistryStore {
   public:
+    Win32RegistryStore() = default;
+    // A store whose RootKey::CurrentUser is the open key currentUser (kept open by the caller), as for the
+    // part of the user's registry a Protected Mode browser may write.
+    explicit Win32RegistryStore(HKEY currentUser) : currentUser_(currentUser) {}
+
     using RegistryStore::CreateKey;
     using RegistryStore::OpenKey;
     std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access,
@@ -13,6 +19,11 @@ class Win32RegistryStore final : public RegistryStore {
     std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass,
                                            StoreStatus& status) override;
     bool DeleteKey(RootKey root, const std::string& path) override;
+
+  private:
+    HKEY Root(RootKey root) const;
+
+    HKEY currentUser_ = nullptr;
 };
 
 }  // namespace velmora::win32

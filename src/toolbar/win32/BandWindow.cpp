@@ -89,7 +89,7 @@ bool BandWindow::Load() {
     searchTip_ = std::string(texts::kTipSearch);
     selection_ = -1;
     core_ = std::make_unique<Toolbar>(
-        ToolbarPorts{store_, *this, engine_, configManager_, box_, pump_, ThreadModuleState()},
+        ToolbarPorts{store_, *this, engine_, configManager_, box_, pump_, ThreadModuleState(), process_},
         win32::FromHwnd(window_), NextToolbarIdentity());
     core_->BeginStartUp();
     return true;

@@ -20,6 +20,7 @@
 #include "shared/win32/Win32RegistryStore.h"
 #include "toolbar/Toolbar.h"
 #include "toolbar/win32/ComEngineLink.h"
+#include "toolbar/win32/IeBrowserProcess.h"
 
 namespace velmora::toolbar::shell {
 
@@ -99,6 +100,7 @@ class BandWindow final : public ToolbarView {
     engine::server::ComConfigManagerLink configManager_;
     engine::win32::Win32MessageBox box_;
     engine::win32::Win32MessagePump pump_;
+    IeBrowserProcess process_;
     std::unique_ptr<Toolbar> core_;
     std::function<void()> controlsCreated_;
     std::wstring tipBuffer_;

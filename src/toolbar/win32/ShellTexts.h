@@ -9,6 +9,11 @@ inline constexpr wchar_t kCallbackDescription[] = L"Velmora IInputObjectCallback
 inline constexpr wchar_t kApartment[] = L"Apartment";
 inline constexpr wchar_t kEngineProgId[] = L"Ospry.PopupController";
 
+// Internet Explorer's own answers about its process (IE 7 and later).
+inline constexpr wchar_t kIeFrameDll[] = L"ieframe.dll";
+inline constexpr char kIsProtectedModeProcess[] = "IEIsProtectedModeProcess";
+inline constexpr char kGetWriteableHkcu[] = "IEGetWriteableHKCU";
+
 // Window properties of the focus-tracking subclass.
 inline constexpr wchar_t kPropObject[] = L"Object";
 inline constexpr wchar_t kPropWinProc[] = L"WinProc";

@@ -284,6 +284,52 @@ TEST_F(SearchBoxTest, ABrowserTheStoreRefusesKeepsItsHistoryInItsOwnCorner) {
     EXPECT_EQ(medium.state.m_searchIndex, 1);
 }
 
+// In Protected Mode the history and the current engine go where the browser lets it write (its writable
+// part of the user's registry), starting from the store's; the store is never written, so it is never
+// copied into the browser's virtual store. Without such a place they last for the window.
+TEST_F(SearchBoxTest, InProtectedModeTheHistoryGoesWhereTheBrowserLetsItWrite) {
+    for (const bool givesWriteable : {true, false}) {
+        SCOPED_TRACE(givesWriteable);
+        fakes::ToolbarFixture f;
+        f.SetText(kSearch, "LastSearch0", "older");
+        f.SetText(kSearch, "LastSearchIndex", "1");
+        f.AddSearchEngine(1, "Alpha", "http://alpha.example/?q=", true);
+        f.AddSearchEngine(2, "Beta", "http://beta.example/?q=", true);
+        f.process.answer = ProtectedModeAnswer::Protected;
+        f.process.givesWriteable = givesWriteable;
+        const auto storeBefore = f.store.Contents(schema::kStoreRoot, kSearch);
+        f.toolbar.StartUp();
+        f.AttachBrowser();
+        EXPECT_EQ(f.view.history, Texts{"older"});
+        f.toolbar.ButtonMenuClick("", "search", 2);
+        f.view.searchText = "newer";
+        f.view.selection = -1;
+        fakes::FakeEditField field;
+        f.toolbar.TranslateKey({0x100, 13, 0}, field);
+        EXPECT_EQ(f.browser->navigations.back(), "http://beta.example/?q=newer");
+        EXPECT_EQ(f.view.history, (Texts{"newer", "older"}));
+        EXPECT_EQ(f.store.Contents(schema::kStoreRoot, kSearch), storeBefore);
+        EXPECT_FALSE(f.store.HasKey(schema::kStoreRoot, kLowSearch));
+        const auto low = f.process.lowStore.Contents(schema::kStoreRoot, kSearch);
+        if (!givesWriteable) {
+            EXPECT_TRUE(low.empty());
+            continue;
+        }
+        EXPECT_EQ(low.at("LastSearch0"), "newer");
+        EXPECT_EQ(low.at("LastSearch1"), "older");
+        EXPECT_EQ(low.at("LastSearchIndex"), "2");
+
+        fakes::ToolbarFixture next;  // the browser's next window reads what this one kept
+        next.store = f.store;
+        next.process.answer = ProtectedModeAnswer::Protected;
+        next.process.lowStore = f.process.lowStore;
+        next.AddSearchEngine(1, "Alpha", "http://alpha.example/?q=", true);
+        next.toolbar.StartUp();
+        EXPECT_EQ(next.view.history, (Texts{"newer", "older"}));
+        EXPECT_EQ(next.state.m_searchIndex, 2);
+    }
+}
+
 TEST_F(SearchBoxTest, ABrowserTheStoreLetsWriteNeverTouchesTheLowIntegrityCorner) {
     StartWithEngines1And3();
     Enter("plain");

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "fakes/ToolbarFakes.h"
+#include "shared/Schema.h"
 #include "toolbar/ToolbarTexts.h"
 
 namespace velmora::toolbar {
@@ -30,38 +31,57 @@ TEST_F(ToolbarTest, EveryNavigationIsRecordedUntilShutDown) {
     EXPECT_EQ(fx.Text(kTop, "Last_URL"), "javascript:void(0)");
 }
 
-// A write the store refuses (a browser at low integrity) hands the address to the engine; a write that
-// succeeds or fails otherwise goes on as it always did, without a call to the engine.
-TEST_F(ToolbarTest, ARefusedWriteOfTheLastUrlIsHandedToTheEngineAndOtherFailuresAreIgnored) {
+// Where "Last_URL" goes is the browser's answer first: in Protected Mode the toolbar never writes the store
+// (the browser would redirect the write into a copy that the engine never reads) and the engine records
+// every address, whatever the store would have answered. Otherwise, and when the browser cannot say, the
+// store's answer decides: a refused write goes to the engine, a write done or failed otherwise calls
+// nothing more.
+TEST_F(ToolbarTest, TheBrowsersAnswerThenTheStoresDecideWhereTheLastUrlGoes) {
+    using Answer = ProtectedModeAnswer;
+    enum class Store { Done, Refused, Failed };
+    const Texts toEngine{"PopupInstance", "RecordLastURL"};
+    const std::string kOld = "http://old.example/";
+    const std::string kNew = "http://x.example/";
     struct Case {
         const char* name;
-        bool deny;
-        bool failNextStoreCall;
+        Answer answer;
+        bool askingFails;
+        Store store;
         bool engineFails;
-        std::optional<std::string> stored;
+        std::string stored;
         Texts recorded;
         Texts engineCalls;
     } cases[] = {
-        {"written", false, false, false, "http://x.example/", {}, {}},
-        {"refused",
-         true,
-         false,
-         false,
-         std::nullopt,
-         {"http://x.example/"},
-         {"PopupInstance", "RecordLastURL"}},
-        {"refused, engine gone", true, false, true, std::nullopt, {}, {"PopupInstance"}},
-        {"failed", false, true, false, std::nullopt, {}, {}},
+        // clang-format off
+        {"protected, would write", Answer::Protected, false, Store::Done, false, kOld, {kNew}, toEngine},
+        {"protected, would refuse", Answer::Protected, false, Store::Refused, false, kOld, {kNew}, toEngine},
+        {"protected, would fail", Answer::Protected, false, Store::Failed, false, kOld, {kNew}, toEngine},
+        {"protected, engine gone", Answer::Protected, false, Store::Done, true, kOld, {}, {"PopupInstance"}},
+        {"not protected, written", Answer::NotProtected, false, Store::Done, false, kNew, {}, {}},
+        {"not protected, refused", Answer::NotProtected, false, Store::Refused, false, kOld, {kNew},
+         toEngine},
+        {"not protected, refused, engine gone", Answer::NotProtected, false, Store::Refused, true, kOld, {},
+         {"PopupInstance"}},
+        {"not protected, failed", Answer::NotProtected, false, Store::Failed, false, kOld, {}, {}},
+        {"no such function, written", Answer::Unknown, false, Store::Done, false, kNew, {}, {}},
+        {"no such function, refused", Answer::Unknown, false, Store::Refused, false, kOld, {kNew}, toEngine},
+        {"no such function, failed", Answer::Unknown, false, Store::Failed, false, kOld, {}, {}},
+        {"asking fails, written", Answer::Protected, true, Store::Done, false, kNew, {}, {}},
+        {"asking fails, refused", Answer::Protected, true, Store::Refused, false, kOld, {kNew}, toEngine},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakes::ToolbarFixture f;
+        f.SetText(kTop, "Last_URL", kOld);
+        f.process.answer = c.answer;
+        f.process.fails = c.askingFails;
         f.toolbar.StartUp();
         f.engine.calls.clear();
-        f.store.denyWrites = c.deny;
+        f.store.denyWrites = c.store == Store::Refused;
         f.engine.failCalls = c.engineFails;
-        if (c.failNextStoreCall) f.store.failCall = f.store.calls + 1;
-        f.toolbar.BeforeNavigate2("http://x.example/");
+        if (c.store == Store::Failed) f.store.failCall = f.store.calls + 1;
+        f.toolbar.BeforeNavigate2(kNew);
         EXPECT_EQ(f.Text(kTop, "Last_URL"), c.stored);
         EXPECT_EQ(f.engine.recorded, c.recorded);
         EXPECT_EQ(f.engine.Names(), c.engineCalls);
@@ -70,22 +90,76 @@ TEST_F(ToolbarTest, ARefusedWriteOfTheLastUrlIsHandedToTheEngineAndOtherFailures
     }
 }
 
+// The browser is asked once, at start-up; the answer holds for every later navigation.
+TEST_F(ToolbarTest, TheBrowserIsAskedOnceAtStartUp) {
+    fx.process.answer = ProtectedModeAnswer::Protected;
+    fx.toolbar.BeginStartUp();
+    fx.toolbar.FinishStartUp();
+    fx.process.answer = ProtectedModeAnswer::NotProtected;
+    for (const char* url : {"http://a.example/", "http://b.example/"}) fx.toolbar.BeforeNavigate2(url);
+    EXPECT_EQ(fx.process.questions, 1);
+    EXPECT_EQ(fx.engine.recorded, (Texts{"http://a.example/", "http://b.example/"}));
+    EXPECT_FALSE(fx.Text(kTop, "Last_URL").has_value());
+}
+
+// What a page can drive (its navigations and frames, the windows it asks for, its documents and banners)
+// changes no setting but "Last_URL", in any mode; in Protected Mode it writes nothing under the store's key.
+TEST_F(ToolbarTest, NothingAPageDrivesChangesAnySettingButTheLastUrl) {
+    using namespace std::string_literals;
+    const std::string keys[] = {"Software\\Velmora\\Settings", "Software\\Velmora\\Exclude",
+                                "Software\\Velmora\\Banners", "Software\\Velmora\\Search", kTop};
+    for (const ProtectedModeAnswer answer :
+         {ProtectedModeAnswer::NotProtected, ProtectedModeAnswer::Protected}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        fakes::ToolbarFixture f;
+        f.SetSetting("chkStopAds", "True");
+        f.SetText("Software\\Velmora\\Exclude", "0", "http://good.example");
+        f.AddBanner(1, "468", "60", "True");
+        f.AddSearchEngine(1, "Alpha", "http://alpha.example/?q=", true);
+        f.SetText(kTop, "Last_URL", "http://old.example/");
+        f.process.answer = answer;
+        f.toolbar.StartUp();
+        f.AttachBrowser();
+        std::map<std::string, std::map<std::string, std::string, fakes::NoCaseLess>> before;
+        for (const std::string& key : keys) before[key] = f.store.Contents(schema::kStoreRoot, key);
+        f.browser->elements = {
+            {"IMG", 60.0, 468.0, ""}, {"IFRAME", "60"s, "468"s, ""}, {"TABLE", 1e12, -5.0, ""}};
+        for (const std::string& url : {"http://page.example/"s, "javascript:alert(1)"s, ""s,
+                                       "http://x.example/\0Software\\Velmora"s, std::string(5000, 'a')}) {
+            f.toolbar.BeforeNavigate2(url);
+            bool cancel = false;
+            f.toolbar.NewWindow3(url, 0, cancel);
+            f.toolbar.DocumentComplete();
+        }
+        for (const std::string& key : keys) {
+            auto after = f.store.Contents(schema::kStoreRoot, key);
+            if (key == kTop && answer == ProtectedModeAnswer::NotProtected) {
+                EXPECT_EQ(after["Last_URL"], std::string(5000, 'a'));
+                after["Last_URL"] = before[key]["Last_URL"];
+            }
+            EXPECT_EQ(after, before[key]) << key;
+        }
+    }
+}
+
 // The banner switch is a setting: a browser the store refuses keeps it for its thread and tells the user
 // where it can be made to last; a browser that may write saves it as always, without that word.
 TEST_F(ToolbarTest, ABannerSwitchTheStoreRefusesHoldsForTheThreadAndTheUserIsTold) {
-    for (bool refused : {false, true}) {
+    for (const auto& [refused, isProtected] : {std::pair{false, false}, {true, false}, {false, true}}) {
         SCOPED_TRACE(refused);
+        SCOPED_TRACE(isProtected);
         fakes::ToolbarFixture f;
         f.SetSetting("chkStopAds", "False");
         f.store.denyWrites = refused;
+        if (isProtected) f.process.answer = ProtectedModeAnswer::Protected;
         f.toolbar.StartUp();
         f.AttachBrowser();
         f.toolbar.ButtonMenuClick("banner", "config", 1);
         EXPECT_TRUE(f.state.m_stopAds);
-        EXPECT_EQ(f.Setting("chkStopAds"), refused ? "False" : "True");
+        EXPECT_EQ(f.Setting("chkStopAds"), refused || isProtected ? "False" : "True");
         const bool told = !f.browser->statusTexts.empty() &&
                           f.browser->statusTexts.back() == std::string(texts::kStatusNotKept);
-        EXPECT_EQ(told, refused);
+        EXPECT_EQ(told, refused || isProtected);
     }
 }
 

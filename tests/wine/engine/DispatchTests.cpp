@@ -86,5 +86,46 @@ TEST_F(OspryDispatch, BeforeNavigate2TakesAnyUrlVariantAndAnswersInEveryStatus) 
     EXPECT_EQ(client.Status(), kStatusStopped);
 }
 
+// What a browser at low integrity may send: every member that takes an address refuses text that is none
+// (a null BSTR, empty, longer than 2,083 characters, a NUL inside, no scheme) with automation error 5 and
+// its reason, across the process boundary; nothing is written or logged, and the engine serves on.
+TEST_F(OspryDispatch, MembersTakingAnAddressRefuseTextThatIsNone) {
+    EngineClient& client = NewClient();
+    ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
+    ASSERT_EQ(Call(client.Popup(), L"StartKiller"), S_OK);
+    const std::wstring logFile = com::ToWide(GetText(client.Popup(), L"LogFileName"));
+    const std::string logBefore = ReadSharedFile(logFile);
+    ScopedStoreText last(kStoreKey, "Last_URL", std::string_view("http://kept.example/"));
+    const std::wstring nul = std::wstring(L"http://a.example/") + L'\0' + L"http://b.example/";
+    const std::wstring tooLong = L"http://a.example/" + std::wstring(2100, L'a');
+    struct Text {
+        const char* what;
+        BSTR value;  // null: a missing string
+    };
+    com::Bstr empty(""), notUrl("www.ads.example"), control("http://a.example/\r\nX: y");
+    BSTR withNul = SysAllocStringLen(nul.data(), static_cast<UINT>(nul.size()));
+    BSTR longText = SysAllocStringLen(tooLong.data(), static_cast<UINT>(tooLong.size()));
+    const Text texts[] = {{"null", nullptr},       {"empty", empty.Get()},      {"too long", longText},
+                          {"NUL inside", withNul}, {"no scheme", notUrl.Get()}, {"control", control.Get()}};
+    for (const Text& text : texts) {
+        for (const auto& [member, flags] : {std::pair{L"RecordLastURL", WORD{DISPATCH_METHOD}},
+                                            {L"BlockNewWindow", WORD{DISPATCH_METHOD}},
+                                            {L"ParentURL", WORD{DISPATCH_PROPERTYPUT}}}) {
+            const CallOutcome outcome = Invoke(client.Popup(), member, flags, {com::TextValue(text.value)});
+            EXPECT_EQ(outcome.hr, DISP_E_EXCEPTION) << text.what;
+            ASSERT_TRUE(outcome.error.has_value()) << text.what;
+            EXPECT_EQ(outcome.error->Number(), 5) << text.what;
+            EXPECT_FALSE(outcome.error->Description().empty()) << text.what;
+        }
+    }
+    SysFreeString(withNul);
+    SysFreeString(longText);
+    EXPECT_EQ(ReadStoreText(kStoreKey, "Last_URL"), "http://kept.example/");
+    EXPECT_EQ(ReadSharedFile(logFile), logBefore);
+    EXPECT_EQ(GetText(client.Popup(), L"ParentURL"), "");
+    EXPECT_EQ(client.Status(), kStatusStarted);
+    ASSERT_EQ(Call(client.Popup(), L"StopKiller"), S_OK);
+}
+
 }  // namespace
 }  // namespace velmora::enginetest

@@ -8,6 +8,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -754,6 +755,214 @@ TEST_F(BrowserTest, WhenTheStoreRefusesTheToolbarTheEngineRecordsTheAddress) {
         EXPECT_EQ(view.RealText("Last_URL"), "http://ads.example/offer.htm");
     }
     EXPECT_FALSE(isGone(0));
+    engine.Call(L"StopKiller");
+    engine.Release();
+}
+
+// HKEY_CURRENT_USER of this process as Internet Explorer's Protected Mode serves it to an add-on: a copy
+// of the store into which writes succeed (the browser's virtual store), mapped for this process only
+// (RegOverridePredefKey), while the engine, in its own process, reads and writes the real store. Whatever
+// the toolbar wrote would land in the copy's Software\Velmora and be served back to it from then on.
+class RedirectedStoreView {
+  public:
+    RedirectedStoreView() {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kViewPath);  // what an interrupted run left
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora", 0, KEY_QUERY_VALUE, real_.Put());
+        win32::UniqueHKey realStore;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kViewPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, root_.Put(),
+                            nullptr) != ERROR_SUCCESS ||
+            RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Velmora", 0, KEY_READ, realStore.Put()) !=
+                ERROR_SUCCESS ||
+            RegCreateKeyExA(root_.Get(), "Software\\Velmora", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            store_.Put(), nullptr) != ERROR_SUCCESS ||
+            RegCopyTreeA(realStore.Get(), nullptr, store_.Get()) != ERROR_SUCCESS) {
+            return;
+        }
+        copied_ = Dump(store_.Get());
+        ready_ = !copied_.empty() && RegOverridePredefKey(HKEY_CURRENT_USER, root_.Get()) == ERROR_SUCCESS;
+    }
+    ~RedirectedStoreView() {
+        if (ready_) RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        store_.Reset();
+        root_.Reset();
+        RegDeleteTreeA(HKEY_CURRENT_USER, kViewPath);
+    }
+    RedirectedStoreView(const RedirectedStoreView&) = delete;
+    RedirectedStoreView& operator=(const RedirectedStoreView&) = delete;
+
+    // In place, and a write of the toolbar's kind succeeds into the copy, as the virtual store takes it.
+    bool Redirects() {
+        win32::UniqueHKey key;
+        if (!ready_ || RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VelmoraTestProbe", 0, nullptr, 0,
+                                       KEY_SET_VALUE, nullptr, key.Put(), nullptr) != ERROR_SUCCESS)
+            return false;
+        key.Reset();
+        return RegDeleteKeyA(root_.Get(), "Software\\VelmoraTestProbe") == ERROR_SUCCESS;
+    }
+    // A value of the real store, as the engine sees it.
+    std::optional<std::string> RealText(const char* name) const { return Text(real_.Get(), "", name); }
+    // The copy's Software\Velmora, every key and value, as it was copied.
+    std::map<std::string, std::string> Copied() const { return copied_; }
+    std::map<std::string, std::string> Now() const { return Dump(store_.Get()); }
+    // A value of the search state in the part of the copy that IE's IEGetWriteableHKCU gives.
+    std::optional<std::string> LowSearchText(const char* name) const {
+        return Text(root_.Get(),
+                    "Software\\Microsoft\\Internet Explorer\\LowRegistry\\Software\\Velmora\\Search", name);
+    }
+
+  private:
+    static constexpr char kViewPath[] = "Software\\VelmoraTest\\RedirectedView";
+
+    // "key\name" to data, for the key and every key below it.
+    static std::map<std::string, std::string> Dump(HKEY key, const std::string& prefix = {}) {
+        std::map<std::string, std::string> all;
+        char name[256];
+        BYTE data[4096];
+        for (DWORD i = 0;; ++i) {
+            DWORD nameSize = sizeof(name);
+            DWORD dataSize = sizeof(data);
+            if (RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, data, &dataSize) != ERROR_SUCCESS)
+                break;
+            all[prefix + "\\" + name] = std::string(reinterpret_cast<char*>(data), dataSize);
+        }
+        for (DWORD i = 0;; ++i) {
+            DWORD nameSize = sizeof(name);
+            if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            win32::UniqueHKey sub;
+            const std::string subName = name;
+            all[prefix + "\\" + subName + "\\"] = "";
+            if (RegOpenKeyExA(key, subName.c_str(), 0, KEY_READ, sub.Put()) == ERROR_SUCCESS)
+                all.merge(Dump(sub.Get(), prefix + "\\" + subName));
+        }
+        return all;
+    }
+    static std::optional<std::string> Text(HKEY root, const char* path, const char* name) {
+        char text[1024] = {};
+        DWORD size = sizeof(text) - 1;
+        if (root == nullptr ||
+            RegGetValueA(root, path, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::string(text);
+    }
+
+    win32::UniqueHKey real_;
+    win32::UniqueHKey root_;
+    win32::UniqueHKey store_;
+    std::map<std::string, std::string> copied_;
+    bool ready_ = false;
+};
+
+// Internet Explorer in Protected Mode while it lives: this process plays the browser, with the suite's
+// stand-in ieframe.dll loaded (as IE 7 and later is ieframe.dll) and answering "protected" as told by this
+// variable.
+class ProtectedModeScope {
+  public:
+    ProtectedModeScope() : ieframe_(LoadLibraryW(L"ieframe.dll")) {
+        SetEnvironmentVariableW(L"VELMORA_TEST_PROTECTED_MODE", L"1");
+    }
+    ~ProtectedModeScope() {
+        SetEnvironmentVariableW(L"VELMORA_TEST_PROTECTED_MODE", nullptr);
+        if (ieframe_ != nullptr) FreeLibrary(ieframe_);
+    }
+    ProtectedModeScope(const ProtectedModeScope&) = delete;
+    ProtectedModeScope& operator=(const ProtectedModeScope&) = delete;
+
+    // Whether the loaded ieframe.dll says so (the stand-in is in place; Wine's own has no such function).
+    bool Answers() const {
+        using Ask = HRESULT(WINAPI*)(BOOL*);
+        const auto ask = ieframe_ == nullptr ? nullptr
+                                             : reinterpret_cast<Ask>(reinterpret_cast<void*>(
+                                                   GetProcAddress(ieframe_, "IEIsProtectedModeProcess")));
+        BOOL isProtected = FALSE;
+        return ask != nullptr && SUCCEEDED(ask(&isProtected)) && isProtected;
+    }
+
+  private:
+    HMODULE ieframe_;
+};
+
+// The toolbar in Protected Mode, told by Internet Explorer's own function, with its writes redirected into
+// a copy as Windows does: it writes nothing under the store's key, so it keeps reading the real settings;
+// the engine records each address (a popup of an excluded site is spared, one of another site is closed);
+// a window a page asks for is still blocked before it opens; the search history goes where IE lets the
+// toolbar write.
+TEST_F(BrowserTest, InProtectedModeTheToolbarWritesNothingToTheStoreAndTheEngineRecordsTheAddress) {
+    const ProtectedModeScope protectedMode;
+    if (!protectedMode.Answers()) GTEST_SKIP() << "the stand-in ieframe.dll is not in this prefix";
+    const char kExcludedSite[] = "http://www.friendly.example/";
+    SetStore(kExclude, "0", kExcludedSite);
+    SetStore(kExclude, "1", std::nullopt);
+    SetStore(kTop, "Last_URL", "http://stale.example/");
+    SetStore(kSettings, "txtSpeed", "200");
+    SetStore(kSettings, "txtPause", "5000");
+    UseEngines1And3();
+    SetStore(kSearch, "LastSearchIndex", "1");  // this thread's toolbars share the index of earlier tests
+    const std::wstring pages =
+        WritePages(L"protected", {{L"ad.htm", OpenerPage("http://ads.example/win.htm")}});
+
+    RedirectedStoreView view;
+    ASSERT_TRUE(view.Redirects());
+    std::vector<std::pair<std::wstring, bool>> asked;
+    browser::HostOptions options;
+    options.popupObserver = [&](const std::wstring& url, bool created) { asked.emplace_back(url, created); };
+    browser::BrowserWindow* window = Open(L"", pages, options);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->BandResult(), S_OK);
+    winetest::EngineClient engine;
+    ASSERT_EQ(engine.Connect(window->Frame(), winetest::kOtherClient), S_OK);
+    ASSERT_EQ(engine.Call(L"Reset"), S_OK);
+    ASSERT_EQ(engine.Call(L"StartKiller"), S_OK);
+
+    // Block at open: the toolbar still asks the engine before the window exists.
+    EXPECT_TRUE(window->NavigateAndWait(L"ad.htm"));
+    browser::PumpBrowserFor(50);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].second) << "the window a page asked for was opened";
+    EXPECT_EQ(view.RealText("Last_URL"), "http://www.velmora-demo.example/ad.htm");
+
+    // The search state goes to the writable part IE gives, the store's search key is left alone.
+    const BandControls controls = ControlsOf(*window);
+    FocusSearchBox(*window, controls);
+    SetSearchText(controls, L"low corner");
+    PressKey(controls, VK_RETURN);
+    EXPECT_EQ(window->LocationUrl(), L"http://alpha.example/?q=low%20corner");
+    EXPECT_EQ(view.LowSearchText("LastSearch0"), "low corner");
+    EXPECT_EQ(view.LowSearchText("LastSearchIndex"), "1");
+    EXPECT_EQ(view.RealText("Last_URL"), "http://alpha.example/?q=low%20corner");
+
+    // The popups' frames as they open and close, told on their own threads (which outlive this test body).
+    struct Frames {
+        std::mutex lock;
+        std::vector<HWND> opened;
+        std::set<HWND> gone;
+    };
+    auto frames = std::make_shared<Frames>();
+    browser::HostOptions popups;
+    popups.frameObserver = [frames](HWND frame, const std::wstring&, bool opened) {
+        std::lock_guard<std::mutex> hold(frames->lock);
+        if (opened) {
+            frames->opened.push_back(frame);
+        } else {
+            frames->gone.insert(frame);
+        }
+    };
+    auto isGone = [frames](size_t index) {
+        std::lock_guard<std::mutex> hold(frames->lock);
+        return index < frames->opened.size() && frames->gone.count(frames->opened[index]) == 1;
+    };
+    window->Navigate(L"http://www.friendly.example/index.htm");
+    EXPECT_EQ(view.RealText("Last_URL"), "http://www.friendly.example/index.htm");
+    ASSERT_NE(browser::OpenBrowserOnThread(popups, L"http://www.friendly.example/offer.htm"), nullptr);
+    EXPECT_EQ(view.RealText("Last_URL"), "http://www.friendly.example/offer.htm");
+    EXPECT_FALSE(WaitFor([&] { return isGone(0); }, 2000)) << "the popup of the excluded site was closed";
+    browser::OpenBrowserOnThread(popups, L"http://ads.example/offer.htm");
+    EXPECT_TRUE(WaitFor([&] { return isGone(1); }, 5000)) << "the popup of another site was spared";
+    EXPECT_EQ(view.RealText("Last_URL"), "http://ads.example/offer.htm");
+    EXPECT_FALSE(isGone(0));
+
+    // Not one value or key of the store's copy was written, by any of the toolbars.
+    EXPECT_EQ(view.Now(), view.Copied());
     engine.Call(L"StopKiller");
     engine.Release();
 }

@@ -20,6 +20,12 @@ wine_prepare toolbar "$build" "$work" || exit 2
 files=("$bin/toolbar_winetests.exe" "$bin/Osprybar.dll" "$bin/Ospry.exe" "$bin/OspryconStandin.exe")
 [[ -f "$bin/KTKBDHK.DLL" ]] && files+=("$bin/KTKBDHK.DLL")
 wine_install velmora-tests "${files[@]}"
+# Internet Explorer's answers about its process, for the suite's program alone (its Protected Mode test).
+if [[ -f "$bin/standin-ieframe/ieframe.dll" ]]; then
+    wine_install velmora-tests "$bin/standin-ieframe/ieframe.dll"
+    wine_cmd 30 reg add 'HKCU\Software\Wine\AppDefaults\toolbar_winetests.exe\DllOverrides' \
+        /v ieframe /d native,builtin /f
+fi
 
 for server in Ospry.exe OspryconStandin.exe; do
     wine_register toolbar "$work/register-$server.txt" "C:\\velmora-tests\\$server" || { wine_end 30; exit 2; }

@@ -27,6 +27,7 @@
 #include "shared/win32/com/ServerExit.h"
 #include "shared/win32/com/ServerInstance.h"
 #include "shared/win32/com/ServerRegistration.h"
+#include "shared/win32/com/ServerSecurity.h"
 #include "shared/win32/com/TypeLibrary.h"
 
 namespace velmora::engine::server {
@@ -120,6 +121,8 @@ int Serve() {
     com::ServerInstance instance(texts::kServingLockName);
     if (!instance.Acquire()) return 0;
     if (FAILED(OleInitialize(nullptr))) return 1;
+    // Before any object is offered: a Protected Mode browser's calls come from low integrity.
+    com::SecureServerProcess();
     com::ClassObjects classObjects;
     com::ServerExit exit([&classObjects, &instance] {
         classObjects.RevokeAll();
