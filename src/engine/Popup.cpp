@@ -1,6 +1,8 @@
 #include "engine/Popup.h"
 
 #include "engine/EngineTexts.h"
+#include "shared/SiteOfUrl.h"
+#include "shared/AutomationError.h"
 #include "shared/Conversions.h"
 #include "shared/ErrorTrap.h"
 #include "shared/Registry.h"
@@ -8,6 +10,9 @@
 
 namespace velmora::engine {
 namespace {
+
+constexpr int32_t kPermissionDenied = 70;
+constexpr int32_t kPathFileAccessError = 75;
 
 // A setting converted to a 16-bit whole number, or the fallback when it is missing.
 int32_t ReadInterval(Registry& registry, std::string_view name, int32_t fallback) {
@@ -184,6 +189,25 @@ bool Popup::BlockNewWindow(const std::string& URL) {
     if (watcher_.IsExcludedUrl(URL)) return false;
     watcher_.ReportBlocked(URL);
     return true;
+}
+
+std::string Popup::AllowSite(const std::string& URL) {
+    const std::optional<std::string> site = SiteOfUrl(URL);
+    if (!site) {
+        throw AutomationError(kInvalidProcedureCall, std::string(texts::kSourceEngine),
+                              std::string(texts::kNoSiteToAllow));
+    }
+    if (std::optional<std::string> covering = watcher_.CoveringEntry(URL)) return *covering;
+    const StoreStatus saved = watcher_.AppendExcludeEntry(*site);
+    if (saved == StoreStatus::Denied) {
+        throw AutomationError(kPermissionDenied, std::string(texts::kSourceEngine),
+                              std::string(texts::kExcludeNotSaved));
+    }
+    if (saved != StoreStatus::Done) {
+        throw AutomationError(kPathFileAccessError, std::string(texts::kSourceEngine),
+                              std::string(texts::kExcludeNotSaved));
+    }
+    return *site;
 }
 
 bool Popup::RecordLastURL(const std::string& URL) {

@@ -28,6 +28,7 @@ inline constexpr DISPID kLogFileName = 13;
 inline constexpr DISPID kTestPopupKiller = 14;
 inline constexpr DISPID kBlockNewWindow = 15;
 inline constexpr DISPID kRecordLastURL = 16;
+inline constexpr DISPID kAllowSite = 18;
 
 // __Popup events
 inline constexpr DISPID kKilledEvent = 1;

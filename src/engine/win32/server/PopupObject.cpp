@@ -89,6 +89,8 @@ com::DispatchTable PopupObject::Members() {
          }},
         {L"RecordLastURL", dispid::kRecordLastURL, MemberKind::Method, 1,
          [&popup](const DispatchArgs& a, DispatchResult& r) { r.SetBool(popup.RecordLastURL(a.String(0))); }},
+        {L"AllowSite", dispid::kAllowSite, MemberKind::Method, 1,
+         [&popup](const DispatchArgs& a, DispatchResult& r) { r.SetString(popup.AllowSite(a.String(0))); }},
     };
 }
 
