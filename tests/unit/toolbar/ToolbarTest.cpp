@@ -21,12 +21,12 @@ TEST_F(ToolbarTest, EveryNavigationIsRecordedUntilShutDown) {
     fx.toolbar.StartUp();
     fx.AttachBrowser();
     for (const char* url : {"http://top.example/", "http://top.example/frame.htm", "javascript:void(0)"}) {
-        fx.toolbar.BeforeNavigate2(url);
+        fx.toolbar.BeforeNavigate2(url, true);
         EXPECT_EQ(fx.Text(kTop, "Last_URL"), url);
     }
     fx.toolbar.ShutDown();
     EXPECT_FALSE(fx.browser->alive);  // detached: its events end here
-    fx.toolbar.BeforeNavigate2("http://after.example/");
+    fx.toolbar.BeforeNavigate2("http://after.example/", true);
     EXPECT_EQ(fx.Text(kTop, "Last_URL"), "javascript:void(0)");
 }
 
@@ -61,7 +61,7 @@ TEST_F(ToolbarTest, ARefusedWriteOfTheLastUrlIsHandedToTheEngineAndOtherFailures
         f.store.denyWrites = c.deny;
         f.engine.failCalls = c.engineFails;
         if (c.failNextStoreCall) f.store.failCall = f.store.calls + 1;
-        f.toolbar.BeforeNavigate2("http://x.example/");
+        f.toolbar.BeforeNavigate2("http://x.example/", true);
         EXPECT_EQ(f.Text(kTop, "Last_URL"), c.stored);
         EXPECT_EQ(f.engine.recorded, c.recorded);
         EXPECT_EQ(f.engine.Names(), c.engineCalls);
