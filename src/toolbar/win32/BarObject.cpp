@@ -339,7 +339,9 @@ void BarObject::AttachBrowserFromSite() {
     hr = app.As(&browser);
     if (FAILED(hr)) FailAutomation(hr);
     BrowserEvents events;
-    events.beforeNavigate2 = [core](const std::string& url) { core->BeforeNavigate2(url); };
+    events.beforeNavigate2 = [core](const std::string& url, bool topLevel) {
+        core->BeforeNavigate2(url, topLevel);
+    };
     events.documentComplete = [core] { core->DocumentComplete(); };
     events.newWindow3 = [core](const std::string& url, bool& cancel) { core->NewWindow3(url, cancel); };
     events.keepAlive = static_cast<IDeskBand*>(this);

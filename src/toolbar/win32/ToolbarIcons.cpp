@@ -79,6 +79,16 @@ void PaintSearch(HDC dc) {
     WithColours(dc, RGB(20, 20, 20), 2, RGB(200, 230, 255), [&] { Ellipse(dc, 2, 2, 14, 14); });
 }
 
+void PaintBlocked(HDC dc) {
+    // A small window, its title bar blue, struck through by a red bar.
+    WithColours(dc, RGB(40, 40, 40), 1, RGB(255, 255, 255), [&] { Rectangle(dc, 2, 3, 17, 16); });
+    WithColours(dc, RGB(30, 60, 120), 1, RGB(30, 60, 120), [&] { Rectangle(dc, 2, 3, 17, 6); });
+    WithColours(dc, RGB(200, 20, 20), 3, RGB(200, 20, 20), [&] {
+        MoveToEx(dc, 4, 17, nullptr);
+        LineTo(dc, 17, 4);
+    });
+}
+
 void AddImage(HIMAGELIST list, const std::function<void(HDC)>& paint) {
     HBITMAP bitmap = Draw(kCell, kCell, kMaskColour, paint);
     if (bitmap == nullptr) return;
@@ -91,11 +101,12 @@ thread_local ButtonImages t_images;
 thread_local int t_imageUsers = 0;
 
 HIMAGELIST CreateButtonImages() {
-    HIMAGELIST list = ImageList_Create(kCell, kCell, ILC_COLOR24 | ILC_MASK, 3, 0);
+    HIMAGELIST list = ImageList_Create(kCell, kCell, ILC_COLOR24 | ILC_MASK, 4, 0);
     if (list == nullptr) return nullptr;
     AddImage(list, [](HDC dc) { PaintPause(dc, RGB(255, 220, 120), RGB(180, 30, 30)); });
     AddImage(list, PaintConfig);
     AddImage(list, PaintSearch);
+    AddImage(list, PaintBlocked);
     return list;
 }
 

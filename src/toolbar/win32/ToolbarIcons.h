@@ -11,10 +11,10 @@ inline constexpr COLORREF kMaskColour = RGB(192, 192, 192);
 inline constexpr int kCell = 20;
 
 // Image positions in both lists.
-enum ToolbarImage { kImagePause = 0, kImageConfig = 1, kImageSearch = 2 };
+enum ToolbarImage { kImagePause = 0, kImageConfig = 1, kImageSearch = 2, kImageBlocked = 3 };
 
 struct ButtonImages {
-    HIMAGELIST normal = nullptr;    // "pause", "config", "search", in that order
+    HIMAGELIST normal = nullptr;    // "pause", "config", "search", "blocked", in that order
     HIMAGELIST disabled = nullptr;  // one image, "pause", greyed
 };
 // The button images of this thread, made for its first toolbar window that keeps them and destroyed with

@@ -34,6 +34,14 @@ void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timer, DWORD) {
         GetMenuItemInfoW(menu, i, TRUE, &info);
         driver.seen.texts.push_back(text);
         driver.seen.marked.push_back(info.hbmpChecked != nullptr || info.hbmpUnchecked != nullptr);
+        std::vector<std::wstring> subTexts;
+        HMENU sub = GetSubMenu(menu, i);
+        for (int j = 0; sub != nullptr && j < GetMenuItemCount(sub); ++j) {
+            wchar_t subText[128] = {};
+            GetMenuStringW(sub, j, subText, 127, MF_BYPOSITION);
+            subTexts.push_back(subText);
+        }
+        driver.seen.submenus.push_back(subTexts);
     }
     // The menu's loop reads the keys of the thread's queue.
     for (UINT key : driver.keys) PostMessageW(menuWindow, WM_KEYDOWN, key, 0);
@@ -79,6 +87,21 @@ std::wstring Tooltip(const BandControls& controls, int buttonId) {
     info.hdr.code = TTN_GETDISPINFOW;
     SendMessageW(controls.band, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
     return info.lpszText != nullptr ? info.lpszText : L"";
+}
+
+std::wstring ButtonText(const BandControls& controls, int buttonId) {
+    wchar_t text[64] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 63;
+    if (SendMessageW(controls.toolbar, TB_GETBUTTONINFOW, buttonId, reinterpret_cast<LPARAM>(&info)) < 0) return {};
+    return text;
+}
+
+bool ButtonShown(const BandControls& controls, int buttonId) {
+    return SendMessageW(controls.toolbar, TB_ISBUTTONHIDDEN, buttonId, 0) == 0;
 }
 
 void ClickButton(const BandControls& controls, int buttonId) {
