@@ -31,10 +31,26 @@ HINSTANCE ThisModule() {
 }
 
 int TwipsToPixels(int twips) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return MulDiv(twips, dpi, 1440);
+    return MulDiv(twips, ScreenDpi(), 1440);
+}
+
+// The band's height before its controls are made, and the search box's list, at 96 DPI.
+constexpr int kBandHeight96 = 28;
+constexpr int kBandWidth96 = 400;
+constexpr int kEditMargin96 = 6;
+
+// The system's message font, which a DPI-aware process gets at the screen's DPI; the stock GUI font keeps
+// its 96-DPI size. The caller deletes it.
+HFONT CreateSearchFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
+    }
+    LOGFONTW stock{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+    stock.lfHeight = MulDiv(stock.lfHeight, ScreenDpi(), 96);
+    return CreateFontIndirectW(&stock);
 }
 
 std::wstring Wide(const std::string& text) {
@@ -81,8 +97,9 @@ bool BandWindow::Load() {
         SetMarkedPositionsQuery(&BandWindow::QueryMarks);
     });
     core_.reset();  // the core of an earlier load
-    window_ = CreateWindowExW(0, kBandWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 400, 28, nullptr,
-                              nullptr, ThisModule(), this);
+    window_ = CreateWindowExW(0, kBandWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                              ScaleForDpi(kBandWidth96), ScaleForDpi(kBandHeight96), nullptr, nullptr,
+                              ThisModule(), this);
     if (window_ == nullptr) return false;
     pauseEnabled_ = true;
     blockedCount_ = 0;
@@ -119,6 +136,8 @@ void BandWindow::Unload() {
     KillTimer(window_, kPauseTimer);
     DestroyWindow(window_);
     window_ = toolbar_ = combo_ = nullptr;
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = nullptr;
     if (imagesKept_) DropButtonImages();
     imagesKept_ = false;
     if (controlsMade_) DropMenuMark();
@@ -142,7 +161,8 @@ void BandWindow::CreateToolbarControl() {
         CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
                             CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                        0, 0, 400, 28, window_, reinterpret_cast<HMENU>(kToolbarControlId), module, nullptr);
+                        0, 0, ScaleForDpi(kBandWidth96), ScaleForDpi(kBandHeight96), window_,
+                        reinterpret_cast<HMENU>(kToolbarControlId), module, nullptr);
     if (toolbar_ == nullptr) return;
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     // Mixed buttons: only the count of blocked windows shows a text, beside its image.
@@ -170,9 +190,9 @@ void BandWindow::CreateSearchBox() {
     const HINSTANCE module = ThisModule();
     combo_ = CreateWindowExW(0, WC_COMBOBOXW, L"",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                             0, 0, 100, kSearchListHeight, window_, reinterpret_cast<HMENU>(kSearchBoxId),
-                             module, nullptr);
-    font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+                             0, 0, 100, ScaleForDpi(kSearchListHeight), window_,
+                             reinterpret_cast<HMENU>(kSearchBoxId), module, nullptr);
+    font_ = CreateSearchFont();
     if (combo_ != nullptr) SendMessageW(combo_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
@@ -197,10 +217,11 @@ void BandWindow::Layout() {
         GetWindowRect(combo_, &box);
         SendMessageW(combo_, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&box));
         const int editHeight =
-            static_cast<int>(SendMessageW(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+            static_cast<int>(SendMessageW(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) +
+            ScaleForDpi(kEditMargin96);
         const int top = std::max<int>(0, (place.bottom - place.top - editHeight) / 2 + place.top);
-        SetWindowPos(combo_, HWND_TOP, place.left, top, place.right - place.left, kSearchListHeight,
-                     SWP_NOACTIVATE);
+        SetWindowPos(combo_, HWND_TOP, place.left, top, place.right - place.left,
+                     ScaleForDpi(kSearchListHeight), SWP_NOACTIVATE);
     }
 }
 

@@ -450,7 +450,7 @@ TEST_F(BrowserTest, TheBandCountsAndListsTheBlockedWindowsAndAlwaysAllowsASite) 
     SetStore(kSettings, "txtPause", "5000");
     const std::string twoPopups =
         "<html><head><title>Two</title></head><body><p>two</p><script>window.open(\"http://ads.example/one.htm\");"
-        "window.open(\"http://pop.example/two.htm?a=1&b=2\")</script></body></html>";
+        "window.open(\"http://pop.example/win.htm?a=1&b=2\")</script></body></html>";
     const std::wstring pages = WritePages(
         L"blocked", {{L"two.htm", twoPopups}, {L"plain.htm", "<html><head><title>Plain</title></head></html>"}});
     std::vector<std::pair<std::wstring, bool>> asked;
@@ -470,13 +470,13 @@ TEST_F(BrowserTest, TheBandCountsAndListsTheBlockedWindowsAndAlwaysAllowsASite) 
     EXPECT_TRUE(window->NavigateAndWait(L"two.htm"));
     browser::PumpBrowserFor(100);
     using Asked = std::vector<std::pair<std::wstring, bool>>;
-    EXPECT_EQ(asked, (Asked{{L"http://ads.example/one.htm", false}, {L"http://pop.example/two.htm?a=1&b=2", false}}));
+    EXPECT_EQ(asked, (Asked{{L"http://ads.example/one.htm", false}, {L"http://pop.example/win.htm?a=1&b=2", false}}));
     EXPECT_TRUE(ButtonShown(controls, kIdBlocked));
     EXPECT_EQ(ButtonText(controls, kIdBlocked), L"2");
     EXPECT_EQ(Tooltip(controls, kIdBlocked), L"Pop-ups Velmora blocked on this page");
     const MenuSeen seen = OpenMenu(controls, kIdBlocked, {});
     ASSERT_TRUE(seen.opened);
-    EXPECT_EQ(seen.texts, (std::vector<std::wstring>{L"http://pop.example/two.htm?a=1&&b=2",
+    EXPECT_EQ(seen.texts, (std::vector<std::wstring>{L"http://pop.example/win.htm?a=1&&b=2",
                                                      L"http://ads.example/one.htm"}));
     ASSERT_EQ(seen.submenus.size(), 2u);
     EXPECT_EQ(seen.submenus[0],
@@ -495,7 +495,7 @@ TEST_F(BrowserTest, TheBandCountsAndListsTheBlockedWindowsAndAlwaysAllowsASite) 
     asked.clear();
     EXPECT_TRUE(window->NavigateAndWait(L"two.htm"));
     browser::PumpBrowserFor(100);
-    EXPECT_EQ(asked, (Asked{{L"http://ads.example/one.htm", false}, {L"http://pop.example/two.htm?a=1&b=2", true}}));
+    EXPECT_EQ(asked, (Asked{{L"http://ads.example/one.htm", false}, {L"http://pop.example/win.htm?a=1&b=2", true}}));
     EXPECT_EQ(ButtonText(controls, kIdBlocked), L"1") << "counted again from the new page";
     EXPECT_TRUE(window->NavigateAndWait(L"plain.htm"));
     EXPECT_FALSE(ButtonShown(controls, kIdBlocked));

@@ -13,8 +13,14 @@ struct MenuDriver {
     std::vector<UINT> keys;
     HWND owner = nullptr;
     int ticks = 0;
+    UINT_PTR endTimer = 0;
 };
 MenuDriver* g_driver = nullptr;
+
+void CALLBACK EndMenuLeftOpen(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (FindWindowW(L"#32768", nullptr) != nullptr) EndMenu();
+}
 
 void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     MenuDriver& driver = *g_driver;
@@ -46,6 +52,8 @@ void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     // The menu's loop reads the keys of the thread's queue.
     for (UINT key : driver.keys) PostMessageW(menuWindow, WM_KEYDOWN, key, 0);
     if (driver.keys.empty()) PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+    // Keys that chose nothing (a submenu left open) must not leave the test waiting in the menu's loop.
+    driver.endTimer = SetTimer(nullptr, 0, 3000, EndMenuLeftOpen);
 }
 
 std::wstring TempFolder() {
@@ -121,6 +129,7 @@ MenuSeen OpenMenu(const BandControls& controls, int buttonId, const std::vector<
     notify.hdr.code = TBN_DROPDOWN;
     notify.iItem = buttonId;
     SendMessageW(controls.band, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
+    if (driver.endTimer != 0) KillTimer(nullptr, driver.endTimer);
     g_driver = nullptr;
     return driver.seen;
 }
