@@ -2,8 +2,9 @@
 # Takes a picture of the demonstration browser with the toolbar and its configuration menu open, under
 # Xvfb with Wine's X11 driver, and writes it to docs/toolbar-menu.png. With a DPI (96, 144, 192...) it
 # sets the prefix's DPI, opens a page whose two windows are blocked and shows the menu of the blocked
-# windows instead, into docs/toolbar-blocked-<dpi>.png.
-# Usage: scripts/screenshot-toolbar.sh [windows-build-dir] [display-number] [dpi]
+# windows instead, into docs/toolbar-blocked-<dpi>.png; with "config" after the DPI, the configuration menu
+# at that DPI, into docs/toolbar-config-<dpi>.png.
+# Usage: scripts/screenshot-toolbar.sh [windows-build-dir] [display-number] [dpi [config]]
 set -u
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,7 +17,9 @@ for required in ToolbarScreenshot.exe Osprybar.dll Ospry.exe; do
 done
 out="$root/docs/toolbar-menu.png"
 mode=()
-if [[ -n "$dpi" ]]; then
+if [[ -n "$dpi" && "${4:-}" == config ]]; then
+    out="$root/docs/toolbar-config-$dpi.png"
+elif [[ -n "$dpi" ]]; then
     out="$root/docs/toolbar-blocked-$dpi.png"
     mode=(blocked)
 fi
@@ -26,7 +29,7 @@ source "$root/scripts/lib/wine.sh"
 work="$build/wine/screenshot${dpi:+-$dpi}"
 wine_prepare screenshot "$build" "$work" || exit 2
 
-Xvfb ":$display" -screen 0 800x500x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 "$((800 * ${dpi:-96} / 96))x$((500 * ${dpi:-96} / 96))x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 cleanup() { wine_end 20; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
 trap cleanup EXIT

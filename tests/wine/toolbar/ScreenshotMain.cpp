@@ -48,11 +48,15 @@ int wmain(int argc, wchar_t** argv) {
     const bool blocked = argc > 3 && std::wstring(argv[3]) == L"blocked";
     SetProcessDPIAware();
     if (FAILED(OleInitialize(nullptr))) return 2;
+    // The window takes the same share of a screen made larger for a higher DPI.
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
     velmora::browser::HostOptions options;
-    options.left = 20;
-    options.top = 20;
-    options.width = 760;
-    options.height = 460;
+    options.left = MulDiv(20, dpi, 96);
+    options.top = MulDiv(20, dpi, 96);
+    options.width = MulDiv(760, dpi, 96);
+    options.height = MulDiv(460, dpi, 96);
     velmora::browser::BrowserWindow* window = velmora::browser::OpenBrowser(options, L"index.htm");
     if (window == nullptr || window->BandWindow() == nullptr) return 3;
     velmora::browser::PumpBrowserFor(1500);
