@@ -19,7 +19,7 @@ class BlockedWindows {
     void Blocked(const std::string& url);
     // Windows blocked since the page began loading; may exceed the addresses kept.
     int32_t Count() const { return count_; }
-    // The last kBlockedListed addresses, newest first.
+    // The last kBlockedListed addresses, newest first, each once.
     const std::vector<std::string>& Addresses() const { return addresses_; }
 
   private:

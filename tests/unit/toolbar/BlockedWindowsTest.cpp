@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,18 @@ TEST_F(BlockedWindowsTest, CountsTheWindowsTheEngineBlockedSinceThePageBeganLoad
     EXPECT_EQ(fx.toolbar.Blocked().Count(), 1);
 }
 
-// The count goes on; the menu keeps the last ten, newest first.
+// The count goes on; the menu keeps the last ten addresses, newest first, an address blocked again once.
 TEST_F(BlockedWindowsTest, TheMenuListsTheLastTenNewestFirst) {
     for (int n = 1; n <= 12; ++n) Open(Popup(n));
     EXPECT_EQ(fx.toolbar.Blocked().Count(), 12);
     Texts expected;
     for (int n = 12; n >= 3; --n) expected.push_back(Popup(n));
+    EXPECT_EQ(MenuAddresses(), expected);
+    Open(Popup(5));
+    Open(Popup(5));
+    EXPECT_EQ(fx.toolbar.Blocked().Count(), 14);
+    expected.erase(std::find(expected.begin(), expected.end(), Popup(5)));
+    expected.insert(expected.begin(), Popup(5));
     EXPECT_EQ(MenuAddresses(), expected);
 }
 
