@@ -1,5 +1,6 @@
 #pragma once
 // Everything the engine's core reaches outside itself.
+#include "platform/Clock.h"
 #include "platform/ConfigManagerLink.h"
 #include "platform/HiddenWindow.h"
 #include "platform/Keyboard.h"
@@ -34,6 +35,7 @@ struct EnginePorts {
     ConfigManagerLink& configManager;
     ProcessControl& process;
     NewWindowNotifierFactory& newWindows;
+    Clock& clock;
 
     WatcherPorts Watcher() const { return {windows, store, files, box, pump}; }
 };

@@ -1,6 +1,7 @@
 #include "engine/Popup.h"
 
 #include "engine/EngineTexts.h"
+#include "engine/NewWindowJudgement.h"
 #include "shared/SiteOfUrl.h"
 #include "shared/AutomationError.h"
 #include "shared/Conversions.h"
@@ -23,6 +24,17 @@ int32_t ReadInterval(Registry& registry, std::string_view name, int32_t fallback
     return ToInteger(value);
 }
 
+// The allowance's lifetime: a positive number of milliseconds, the default when missing or unreadable
+// (a hidden setting must never stop the engine with an error box).
+int32_t ReadAllowanceLifetime(Registry& registry) {
+    try {
+        const int32_t ms = ReadInterval(registry, schema::kAllowOnceMs, OneTimeAllowances::kDefaultLifetimeMs);
+        return ms > 0 ? ms : OneTimeAllowances::kDefaultLifetimeMs;
+    } catch (...) {
+        return OneTimeAllowances::kDefaultLifetimeMs;
+    }
+}
+
 }  // namespace
 
 std::string ReadPauseKeySetting(RegistryStore& store) {
@@ -36,9 +48,12 @@ std::string ReadPauseKeySetting(RegistryStore& store) {
 }
 
 Popup::Popup(Engine& engine)
-    : engine_(engine), watcher_(engine.ports.Watcher(), [this](WindowHandle hwnd, const std::string& url) {
-          RaiseKilled(hwnd, url);
-      }) {}
+    : engine_(engine),
+      watcher_(engine.ports.Watcher(),
+               [this](WindowHandle hwnd, const std::string& url) { RaiseKilled(hwnd, url); }),
+      allowances_(engine.ports.clock) {
+    watcher_.SetAllowances(&allowances_);
+}
 
 std::shared_ptr<Popup> Popup::Create(Engine& engine) {
     std::shared_ptr<Popup> popup(new Popup(engine));
@@ -168,6 +183,7 @@ void Popup::LoadSettings() {
     Registry registry(engine_.ports.store);
     killerInterval_ = ReadInterval(registry, schema::kTxtSpeedEngine, schema::kDefaultSpeedMs);
     pauseInterval_ = ReadInterval(registry, schema::kTxtPause, schema::kDefaultPauseMs);
+    allowances_.SetLifetime(ReadAllowanceLifetime(registry));
 }
 
 void Popup::LoadPauseKey() {
@@ -187,8 +203,32 @@ bool Popup::BlockNewWindow(const std::string& URL) {
     engine_.ports.pump.DoEvents();
     if (CurrentStatus() != CurrentStatusEnum::Started) return false;
     if (watcher_.IsExcludedUrl(URL)) return false;
+    if (allowances_.TakeAtOpen(URL)) return false;
     watcher_.ReportBlocked(URL);
     return true;
+}
+
+bool Popup::BlockNewWindow3(const std::string& URL, int32_t dwFlags) {
+    switch (ClassifyNewWindow(dwFlags)) {
+        case NewWindowKind::Judged:
+            return BlockNewWindow(URL);
+        case NewWindowKind::UserWindow:
+            allowances_.Grant(URL, false, true);
+            return false;
+        case NewWindowKind::UserTab:
+        case NewWindowKind::NotAFrame:
+            return false;
+    }
+    return false;
+}
+
+void Popup::AllowOnce(const std::string& URL) {
+    // An empty address would spare the next frame whose address is not known yet.
+    if (URL.empty()) {
+        throw AutomationError(kInvalidProcedureCall, std::string(texts::kSourceEngine),
+                              std::string(texts::kAllowOnceNeedsAddress));
+    }
+    allowances_.Grant(URL, true, true);
 }
 
 std::string Popup::AllowSite(const std::string& URL) {

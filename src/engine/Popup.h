@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/FrameWaker.h"
+#include "engine/OneTimeAllowances.h"
 #include "engine/ProcessWatcher.h"
 
 namespace velmora::engine {
@@ -70,6 +71,14 @@ class Popup : public std::enable_shared_from_this<Popup> {
     // and never a window whose URL begins with an excluded site or the start page. A blocked window is
     // logged and reported through Killed with a window handle of 0 and URL as the caption.
     bool BlockNewWindow(const std::string& URL);
+    // The same question with the browser's flags (NewWindow3's dwFlags). A window the user asked for, and a
+    // dialog or help window, is never blocked, logged or reported; one the user asked for that becomes a
+    // frame of its own is spared once by the watcher too. Any other window is judged as BlockNewWindow.
+    bool BlockNewWindow3(const std::string& URL, int32_t dwFlags);
+    // Lets URL through once, for a while: one BlockNewWindow answer False and one new frame spared, each
+    // neither logged nor reported.
+    void AllowOnce(const std::string& URL);
+    OneTimeAllowances& Allowances() { return allowances_; }
     // The user's "always allow pop-ups from this site": adds the site of URL (SiteOfUrl) to the end of the
     // exclusion list in the store unless an entry already excludes URL, and judges by it at once. Returns
     // the entry added or the one that already excludes URL. Throws, changing nothing, for an address
@@ -110,6 +119,7 @@ class Popup : public std::enable_shared_from_this<Popup> {
     std::unique_ptr<Timer> watcherTimer_;  // m_oTmrProcessWatcher
     std::unique_ptr<Timer> pauseTimer_;    // m_oTmrPause, only during a pause
     std::unique_ptr<FrameWaker> waker_;    // listens while the watcher timer runs
+    OneTimeAllowances allowances_;
 };
 
 }  // namespace velmora::engine

@@ -80,7 +80,7 @@ void ProcessWatcher::Tick() {
     const std::string report = currentUrl_;
     for (WindowHandle window : candidates.View()) {
         if (IsUntitled(window)) continue;  // examined again next tick, when it may carry a title
-        if (IsExcluded()) {
+        if (IsExcluded() || IsAllowedOnce()) {
             RefreshKnownList();
             continue;
         }
@@ -119,6 +119,10 @@ bool ProcessWatcher::IsUntitled(WindowHandle window) {
 
 bool ProcessWatcher::IsExcluded() {
     return IsExcludedUrl(currentUrl_);
+}
+
+bool ProcessWatcher::IsAllowedOnce() {
+    return allowances_ != nullptr && allowances_->TakeFrame(currentUrl_);
 }
 
 bool ProcessWatcher::IsExcludedUrl(const std::string& url) const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/EnginePorts.h"
+#include "engine/OneTimeAllowances.h"
 #include "engine/OrderedList.h"
 
 namespace velmora::engine {
@@ -55,6 +56,8 @@ class ProcessWatcher {
     StoreStatus AppendExcludeEntry(const std::string& entry);
     // A window stopped before it opened: logged and reported as closed, with no window handle.
     void ReportBlocked(const std::string& url);
+    // Grants that spare a new frame once; null: none are kept.
+    void SetAllowances(OneTimeAllowances* allowances) { allowances_ = allowances; }
     void ClearBusy() { busy_ = false; }
     bool Busy() const { return busy_; }
     // Whether a tick would leave window open for want of a page title and look at it again: the frame
@@ -67,6 +70,8 @@ class ProcessWatcher {
     DistinctLongList Candidates(const DistinctLongList& browsers) const;
     bool IsUntitled(WindowHandle window);
     bool IsExcluded();
+    // A new frame the user asked for, taken from its grant: spared once, neither logged nor reported.
+    bool IsAllowedOnce();
     void Kill(WindowHandle window, const std::string& report);
 
     WatcherPorts ports_;
@@ -78,6 +83,7 @@ class ProcessWatcher {
     bool busy_ = false;
     std::string logFileName_;
     std::unique_ptr<TextLogStream> log_;
+    OneTimeAllowances* allowances_ = nullptr;
 };
 
 }  // namespace velmora::engine

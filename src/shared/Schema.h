@@ -39,6 +39,8 @@ inline constexpr std::string_view kTxtSpeedEngine = "txtspeed";
 inline constexpr std::string_view kSoundFile = "SoundFile";
 inline constexpr std::string_view kStartup = "Startup";
 inline constexpr std::string_view kPauseKey = "Pause Key";
+// How long a one-time allowance lasts, in milliseconds; not shown in the settings window.
+inline constexpr std::string_view kAllowOnceMs = "AllowOnceMs";
 
 // Start modes.
 inline constexpr std::string_view kModeStartup = "Startup";

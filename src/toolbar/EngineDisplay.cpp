@@ -87,7 +87,7 @@ void EngineDisplay::PauseEngine() {
     WithPopup([](EnginePopup& popup) { popup.PauseKiller(); });
 }
 
-bool EngineDisplay::BlockNewWindow(const std::string& url) {
+bool EngineDisplay::BlockNewWindow(const std::string& url, int32_t flags) {
     // A controller of its own: the browser can ask while another operation of this toolbar waits on the
     // engine and holds the shared one. The Popup goes before its controller.
     try {
@@ -95,7 +95,7 @@ bool EngineDisplay::BlockNewWindow(const std::string& url) {
         if (!controller) return false;
         int32_t type = kToolbarClient;
         auto popup = controller->PopupInstance(hwnd_, memLoc_, type);
-        return popup && popup->BlockNewWindow(url);
+        return popup && popup->BlockNewWindow3(url, flags);
     } catch (...) {
         return false;
     }

@@ -30,7 +30,7 @@ class EngineDisplay {
     void StopEngine();
     void PauseEngine();
     // The engine's answer for a window about to open at url; false when the engine cannot answer.
-    bool BlockNewWindow(const std::string& url);
+    bool BlockNewWindow(const std::string& url, int32_t flags);
     // Hands the address to the engine to record; errors are ignored.
     void RecordLastURL(const std::string& url);
     // Errors are ignored: without the engine nothing blocks the window either.

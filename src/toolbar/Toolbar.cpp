@@ -140,11 +140,11 @@ void Toolbar::DocumentComplete() {
     Ignoring([&] { banners_.ScanDocument(*m_ie, ports_.pump); });
 }
 
-void Toolbar::NewWindow3(const std::string& url, bool& cancel) {
+void Toolbar::NewWindow3(const std::string& url, int32_t flags, bool& cancel) {
     if (cancel) return;
     const EventScope event(eventDepth_);
     RunEngineCheck();
-    if (!engine_.BlockNewWindow(url)) return;
+    if (!engine_.BlockNewWindow(url, flags)) return;
     cancel = true;
     blocked_.Blocked(url);
     Ignoring([&] { ports_.view.ShowBlockedCount(blocked_.Count()); });

@@ -79,10 +79,11 @@ class Toolbar {
     // Browser events. topLevel: the window's own page, not one of its frames.
     void BeforeNavigate2(const std::string& url, bool topLevel);
     void DocumentComplete();
-    // A window about to open at url (NewWindow3): sets cancel when the engine blocks it, and counts it as
-    // blocked on this page. A window already cancelled is not asked about; any failure lets the window open,
-    // for the engine's watcher to judge.
-    void NewWindow3(const std::string& url, bool& cancel);
+    // A window about to open at url (NewWindow3, with its flags): sets cancel when the engine blocks it, and
+    // counts it as blocked on this page. A window already cancelled is not asked about; any failure lets the
+    // window open, for the engine's watcher to judge. The flags go to the engine as they came: it alone
+    // knows what they allow.
+    void NewWindow3(const std::string& url, int32_t flags, bool& cancel);
 
     // The windows blocked on this page and their menu. Opening the menu takes the entries as they are then:
     // a command chosen acts on the entry the user saw, even when a window blocked meanwhile moved the list.

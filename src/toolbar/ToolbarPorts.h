@@ -61,8 +61,9 @@ class EnginePopup {
     virtual void StartKiller() = 0;
     virtual void StopKiller() = 0;
     virtual void PauseKiller() = 0;
-    // True: the engine blocks the window about to open at URL (it has logged and reported it).
-    virtual bool BlockNewWindow(const std::string& URL) = 0;
+    // True: the engine blocks the window about to open at URL (it has logged and reported it). dwFlags are
+    // the browser's own (NewWindow3's), for the engine to judge who asked for the window.
+    virtual bool BlockNewWindow3(const std::string& URL, int32_t dwFlags) = 0;
     // Has the engine write the address into "Last_URL" for a toolbar that may not write the store.
     virtual void RecordLastURL(const std::string& url) = 0;
     // Grants the address one window that neither the toolbar nor the watcher closes, for a short while.

@@ -154,6 +154,14 @@ class FakeNewWindowNotifier : public NewWindowNotifier {
     CreatedHandler handler_;
 };
 
+// A clock the test moves.
+class ManualClock : public Clock {
+  public:
+    int64_t NowMilliseconds() override { return now; }
+    void Advance(int64_t milliseconds) { now += milliseconds; }
+    int64_t now = 1000;
+};
+
 // Every fake wired to one engine.
 struct EngineFixture {
     MemoryRegistryStore store;
@@ -168,8 +176,9 @@ struct EngineFixture {
     FakeConfigManagerLink configManager;
     FakeProcessControl process;
     FakeNewWindowNotifierFactory newWindows;
+    ManualClock clock;
     engine::Engine engine{engine::EnginePorts{desktop, store, files, box, pump, timers, keyboard, hook,
-                                              hiddenWindows, configManager, process, newWindows}};
+                                              hiddenWindows, configManager, process, newWindows, clock}};
 
     void SetSetting(const std::string& name, const std::string& text);
     void SetLastUrl(const std::string& url);

@@ -78,9 +78,10 @@ class FakePopup : public toolbar::EnginePopup {
         Call("PauseKiller");
         if (link_.status == 1) link_.status = 3;
     }
-    bool BlockNewWindow(const std::string& URL) override {
-        Call("BlockNewWindow");
+    bool BlockNewWindow3(const std::string& URL, int32_t dwFlags) override {
+        Call("BlockNewWindow3");
         link_.calls.back().url = URL;
+        link_.calls.back().flags = dwFlags;
         return link_.blocks;
     }
 
@@ -117,7 +118,7 @@ class FakeController : public toolbar::EngineController {
         return std::make_unique<FakePopup>(link_);
     }
     void Release(int32_t hwnd, int32_t memLoc, int32_t& type) override {
-        link_.calls.push_back({"Release", hwnd, memLoc, type});
+        link_.calls.push_back({"Release", hwnd, memLoc, type, {}, 0});
     }
 
   private:

@@ -53,7 +53,8 @@ struct EngineCall {
     int32_t hwnd = 0;
     int32_t memLoc = 0;
     int32_t type = 0;
-    std::string url;  // BlockNewWindow, AllowOnce and AllowSite only
+    std::string url;    // BlockNewWindow3, AllowOnce and AllowSite only
+    int32_t flags = 0;  // BlockNewWindow3 only
 };
 
 // The engine with its one state; every controller, Popup and call is counted.
@@ -63,7 +64,7 @@ class FakeEngineLink : public toolbar::EngineLink {
     int32_t status = 2;
     bool notRegistered = false;
     bool failCalls = false;
-    // The engine's answer to BlockNewWindow.
+    // The engine's answer to BlockNewWindow3.
     bool blocks = false;
     std::vector<EngineCall> calls;
     int liveControllers = 0;

@@ -345,7 +345,9 @@ void BarObject::AttachBrowserFromSite() {
         core->BeforeNavigate2(url, topLevel);
     };
     events.documentComplete = [core] { core->DocumentComplete(); };
-    events.newWindow3 = [core](const std::string& url, bool& cancel) { core->NewWindow3(url, cancel); };
+    events.newWindow3 = [core](const std::string& url, int32_t flags, bool& cancel) {
+        core->NewWindow3(url, flags, cancel);
+    };
     events.keepAlive = static_cast<IDeskBand*>(this);
     core->SetInternetExplorer(std::make_unique<ComBrowser>(std::move(browser), std::move(events)));
 }

@@ -50,7 +50,7 @@ class BrowserEventSink final : public com::EventSink {
         if (V_VT(&cancelArgument) != (VT_BYREF | VT_BOOL) || V_BOOLREF(&cancelArgument) == nullptr) return;
         if (V_VT(&arguments[0]) != VT_BSTR) return;
         bool cancel = *V_BOOLREF(&cancelArgument) != VARIANT_FALSE;
-        events.newWindow3(com::ToAnsi(V_BSTR(&arguments[0])), cancel);
+        events.newWindow3(com::ToAnsi(V_BSTR(&arguments[0])), FlagsArgument(arguments[2]), cancel);
         if (cancel) *V_BOOLREF(&cancelArgument) = VARIANT_TRUE;
     }
 
@@ -68,6 +68,13 @@ class BrowserEventSink final : public com::EventSink {
         ComPtr<IUnknown> identity;
         if (FAILED(object->QueryInterface(IID_PPV_ARGS(&identity)))) return true;
         return identity.Get() == browser_;
+    }
+
+    // dwFlags as a number, whatever integer type the browser passed it as; 0 when it is none.
+    static int32_t FlagsArgument(const VARIANT& argument) {
+        com::Variant number;
+        if (FAILED(VariantChangeType(number.Get(), const_cast<VARIANT*>(&argument), 0, VT_I4))) return 0;
+        return V_I4(number.Get());
     }
 
     static std::string UrlArgument(const VARIANT& argument) {

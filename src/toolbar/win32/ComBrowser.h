@@ -26,7 +26,7 @@ struct BrowserEvents {
     std::function<void(const std::string& url, bool topLevel)> beforeNavigate2;
     std::function<void()> documentComplete;
     // A window about to open at url; cancel is the event's Cancel, as it stands and as it is to be.
-    std::function<void(const std::string& url, bool& cancel)> newWindow3;
+    std::function<void(const std::string& url, int32_t flags, bool& cancel)> newWindow3;
     // The receiver's object, held during each event so that it outlives what the event sets off. Not
     // counted in between: the connection ends before the receiver does.
     IUnknown* keepAlive = nullptr;

@@ -104,11 +104,11 @@ class ComEnginePopup final : public EnginePopup {
     void StartKiller() override { Call(L"StartKiller"); }
     void StopKiller() override { Call(L"StopKiller"); }
     void PauseKiller() override { Call(L"PauseKiller"); }
-    bool BlockNewWindow(const std::string& URL) override {
+    bool BlockNewWindow3(const std::string& URL, int32_t dwFlags) override {
         com::Bstr url(URL);
         com::Variant answer;
-        com::InvokeOrThrow(popup_.Get(), PopupIds(), L"BlockNewWindow", DISPATCH_METHOD,
-                           {com::TextValue(url.Get())}, answer.Get(), kSourceEngine);
+        com::InvokeOrThrow(popup_.Get(), PopupIds(), L"BlockNewWindow3", DISPATCH_METHOD,
+                           {com::TextValue(url.Get()), com::LongValue(dwFlags)}, answer.Get(), kSourceEngine);
         com::Variant flag;
         if (FAILED(VariantChangeType(flag.Get(), answer.Get(), 0, VT_BOOL))) throw AutomationError(13, "");
         return V_BOOL(flag.Get()) != VARIANT_FALSE;

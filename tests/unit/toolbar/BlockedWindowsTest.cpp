@@ -27,7 +27,7 @@ class BlockedWindowsTest : public ::testing::Test {
     bool Open(const std::string& url, bool blocks = true) {
         fx.engine.blocks = blocks;
         bool cancel = false;
-        fx.toolbar.NewWindow3(url, cancel);
+        fx.toolbar.NewWindow3(url, 0, cancel);
         return cancel;
     }
     Texts MenuAddresses() {
@@ -116,7 +116,7 @@ TEST_F(BlockedWindowsTest, AlwaysAllowGoesThroughTheEngineAndSaysWhatBecameOfIt)
         f.AttachBrowser();
         f.engine.blocks = true;
         bool cancel = false;
-        f.toolbar.NewWindow3(Popup(1), cancel);
+        f.toolbar.NewWindow3(Popup(1), 0, cancel);
         f.toolbar.OpenBlockedMenu();
         f.engine.calls.clear();
         f.browser->statusTexts.clear();

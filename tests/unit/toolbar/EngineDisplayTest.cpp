@@ -58,7 +58,7 @@ TEST_F(EngineDisplayTest, ADeferredStartUpCheckRunsOnceQuietlyAndBeforeAnyOtherE
         {"mouse", [](Toolbar& t) { t.MouseDown(); }},
         {"new window", [](Toolbar& t) {
              bool cancel = false;
-             t.NewWindow3("http://ads.example/", cancel);
+             t.NewWindow3("http://ads.example/", 0, cancel);
          }},
         {"address the store refused", [](Toolbar& t) { t.BeforeNavigate2("http://news.example/", true); }},
     };

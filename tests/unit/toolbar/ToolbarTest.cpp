@@ -101,7 +101,8 @@ TEST_F(ToolbarTest, ShutDownDetachesLetsMessagesRunAndReleasesTheEngineLast) {
 }
 
 // The engine decides whether a window about to open may live; the toolbar cancels it only on the engine's
-// yes, asks once per window with the window's URL, and lets go of the engine after each question.
+// yes, asks once per window with the window's URL and the browser's flags as they came (the toolbar keeps
+// no rule about them), and lets go of the engine after each question.
 TEST_F(ToolbarTest, NewWindow3CancelsOnlyWhenTheEngineBlocks) {
     struct Case {
         const char* name;
@@ -112,8 +113,8 @@ TEST_F(ToolbarTest, NewWindow3CancelsOnlyWhenTheEngineBlocks) {
         bool cancelled;
         Texts calls;
     } cases[] = {
-        {"engine blocks", true, false, false, false, true, {"PopupInstance", "BlockNewWindow"}},
-        {"engine lets it open", false, false, false, false, false, {"PopupInstance", "BlockNewWindow"}},
+        {"engine blocks", true, false, false, false, true, {"PopupInstance", "BlockNewWindow3"}},
+        {"engine lets it open", false, false, false, false, false, {"PopupInstance", "BlockNewWindow3"}},
         {"engine missing", true, true, false, false, false, {}},
         {"engine call fails", true, false, true, false, false, {"PopupInstance"}},
         {"already cancelled", false, false, false, true, true, {}},
@@ -127,13 +128,14 @@ TEST_F(ToolbarTest, NewWindow3CancelsOnlyWhenTheEngineBlocks) {
         f.engine.notRegistered = c.notRegistered;
         f.engine.failCalls = c.failCalls;
         bool cancel = c.cancelledBefore;
-        f.toolbar.NewWindow3("http://ad.example/win.htm", cancel);
+        f.toolbar.NewWindow3("http://ad.example/win.htm", 0x20082, cancel);
         EXPECT_EQ(cancel, c.cancelled) << c.name;
         EXPECT_EQ(f.engine.Names(), c.calls) << c.name;
         if (c.calls.size() == 2) {
             EXPECT_EQ(f.engine.calls[0].hwnd, fakes::ToolbarFixture::kHwnd) << c.name;
             EXPECT_EQ(f.engine.calls[0].type, kToolbarClient) << c.name;
             EXPECT_EQ(f.engine.calls[1].url, "http://ad.example/win.htm") << c.name;
+            EXPECT_EQ(f.engine.calls[1].flags, 0x20082) << c.name;
         }
         EXPECT_EQ(f.engine.liveControllers + f.engine.livePopups, 0) << c.name;
         EXPECT_TRUE(f.box.shown.empty()) << c.name;

@@ -1,7 +1,7 @@
 // VelmoraStory.exe: Velmora as a user meets it once Velmora-Setup.exe has installed it. The
 // demonstration browser, in this process, loads the installed toolbar; the first toolbar starts the
 // engine, which brings the configuration manager up with its tray icon. A window a page opens by script
-// is blocked before it opens; popups opened without the browser's event are closed, one on a site the
+// is blocked before it opens while a link the user opens in a new window stays; popups opened without the browser's event are closed, one on a site the
 // user excluded is spared, the tray icon animates and the "Log " tab lists the closed popups after a
 // refresh, the pause key pauses the engine, the toolbar counts the page's blocked window and allows its
 // site from its menu, and closing the last browser window ends the engine and the
@@ -128,6 +128,7 @@ class Story {
     void ShowTray();
     void OrdinaryAndExcludedPopups();
     void PopupBlockedBeforeOpening();
+    void LinkOpenedInANewWindow();
     void ShowLogTab();
     void PauseKey();
     void AlwaysAllowFromTheToolbar();
@@ -142,6 +143,7 @@ class Story {
     double firstClosedAt_ = -1;
     HWND excluded_ = nullptr;
     HWND during_ = nullptr;
+    HWND article_ = nullptr;
     // Windows asked for by the pages of the main window, and whether each was created.
     std::vector<std::pair<std::wstring, bool>> asked_;
     int failures_ = 0;
@@ -249,6 +251,37 @@ void Story::PopupBlockedBeforeOpening() {
     Expect(animating, "the tray icon did not animate for the blocked window");
 }
 
+// On the same page the user opens the link to the full article in a new window (a middle click, as the
+// link's "Open in New Window" does): the browser asks for it as the user's, and it opens and stays,
+// while the page's own window was blocked.
+void Story::LinkOpenedInANewWindow() {
+    RECT link{};
+    for (const browser::ElementView& element : main_->Elements()) {
+        if (element.tagName == L"A" && element.text.find(story::kArticlePage) != std::wstring::npos)
+            link = element.box;
+    }
+    const std::vector<HWND> before = browser::BrowserFrames();
+    auto opened = [&before]() -> HWND {
+        for (HWND frame : browser::BrowserFrames()) {
+            if (std::find(before.begin(), before.end(), frame) == before.end()) return frame;
+        }
+        return nullptr;
+    };
+    Print("user     middle-clicks the link to %s on the same page: open it in a new window",
+          Narrow(story::kArticlePage).c_str());
+    const LPARAM at = MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+    PostMessageW(main_->PageArea(), WM_MBUTTONDOWN, MK_MBUTTON, at);
+    PostMessageW(main_->PageArea(), WM_MBUTTONUP, 0, at);
+    PumpBrowserUntil([&] { return opened() != nullptr; }, kStepTimeoutMs);
+    article_ = opened();
+    // Two of the watcher's ticks, and the wake-up on the new frame long before them.
+    PumpBrowserUntil([] { return false; }, 2500);
+    const bool stays = article_ != nullptr && IsWindow(article_);
+    Print("browser  the article's window 0x%08lX %s", HandleNumber(article_),
+          stays ? "opened and stays open (the user asked for it)" : "was NOT left open");
+    Expect(stays, "the window the user asked for did not stay open");
+}
+
 void Story::ShowLogTab() {
     if (!managerUp_) return;
     Print("Osprycon  \"Log \" tab after \"Refresh\", newest first:");
@@ -336,6 +369,7 @@ void Story::CloseWindow(HWND frame, const char* label) {
 void Story::CloseEverything() {
     manager_.Detach();
     CloseWindow(excluded_, "popup of the excluded site");
+    CloseWindow(article_, "article's window");
     Print("user     closes the main window and the offer left open during the pause, together");
     for (HWND frame : {during_, main_ != nullptr ? main_->Frame() : nullptr}) {
         if (frame != nullptr && IsWindow(frame)) PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -356,6 +390,7 @@ int Story::Run() {
     }
     OrdinaryAndExcludedPopups();
     PopupBlockedBeforeOpening();
+    LinkOpenedInANewWindow();
     ShowLogTab();
     PauseKey();
     AlwaysAllowFromTheToolbar();

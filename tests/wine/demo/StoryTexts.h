@@ -11,6 +11,8 @@ inline constexpr wchar_t kAfterPauseOfferUrl[] = L"http://ads.popups.example/off
 inline constexpr char kPopupHost[] = "ads.popups.example";
 // A page of the demonstration site that opens a window on the popup host by script as it loads.
 inline constexpr wchar_t kNewsPage[] = L"news.htm";
+// The news page's link that the user opens in a new window.
+inline constexpr wchar_t kArticlePage[] = L"article.htm";
 // Excluded as the settings window stores a site; the popup's address differs in case and path.
 inline constexpr char kExcludedSite[] = "http://www.trusted-site.example/";
 inline constexpr wchar_t kExcludedUrl[] = L"http://WWW.Trusted-Site.example/offer2.htm";

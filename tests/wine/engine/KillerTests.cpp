@@ -102,6 +102,51 @@ TEST_F(OspryKiller, BlockNewWindowBlocksOnlyWhileStartedAndReportsTheUrlWithoutA
     EXPECT_EQ(ReadSharedFile(com::ToWide(logFile_)), std::string(kAdUrl) + "\r\n");
 }
 
+// What the user asked for (NewWindow3's flags) is never blocked, logged or reported; AllowOnce lets an
+// address through once at open and once as a new frame, neither logged nor reported, until its time is up
+// (shortened here by its hidden setting).
+TEST_F(OspryKiller, AllowOnceAndTheUsersOwnWindowsGoThroughOnce) {
+    constexpr DWORD kLifetimeMs = 1500;
+    ScopedStoreText lifetime(kSettingsKey, "AllowOnceMs", std::to_string(kLifetimeMs));
+    ScopedStoreText lastUrl(kStoreKey, "Last_URL", kAdUrl);
+    ASSERT_NO_FATAL_FAILURE(ConnectToolbar());
+    ConnectedSink& sink = *sink_;
+    ASSERT_EQ(Call(Popup(), L"Reset"), S_OK);
+    ASSERT_EQ(Call(Popup(), L"StartKiller"), S_OK);
+    com::Bstr ad(kAdUrl);
+    auto blocks = [&](LONG flags) {
+        return GetBool(Popup(), L"BlockNewWindow3", {com::TextValue(ad.Get()), com::LongValue(flags)});
+    };
+    auto killedCount = [&] { return sink->Count(kEventKilled); };
+
+    struct Asked {
+        LONG flags;
+        bool blocked;
+    } asked[] = {{0x82, false}, {0x20082, false}, {0x102, false}, {0x8, false}, {0x20, false}, {0x2, true}};
+    for (const Asked& a : asked) EXPECT_EQ(blocks(a.flags), a.blocked) << std::hex << a.flags;
+    EXPECT_EQ(killedCount(), 1u) << "only the script's window is reported";
+    PumpFor(100);
+
+    ASSERT_EQ(Call(Popup(), L"AllowOnce", {com::TextValue(ad.Get())}), S_OK);
+    EXPECT_FALSE(blocks(0)) << "allowed once at open";
+    EXPECT_TRUE(blocks(0)) << "and only once";
+    // The grants of the user's windows above and AllowOnce's frame: each spares one frame at that address.
+    BrowserFrame allowed("Sign in - Microsoft Internet Explorer");
+    PumpFor(700);
+    EXPECT_FALSE(allowed.CloseRequested()) << "a frame the user asked for stays";
+    EXPECT_EQ(killedCount(), 2u);
+
+    PumpFor(kLifetimeMs);
+    BrowserFrame later("Ad - Microsoft Internet Explorer");
+    ASSERT_TRUE(PumpUntil([&] { return later.CloseRequested(); }, 5000)) << "the grants have run out";
+    EXPECT_TRUE(PumpUntil([&] { return killedCount() == 3u; }, 5000));
+    const std::string line = std::string(kAdUrl) + "\r\n";
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile_)), line + line + line) << "nothing allowed is logged";
+
+    com::Bstr empty("");
+    EXPECT_EQ(Call(Popup(), L"AllowOnce", {com::TextValue(empty.Get())}), DISP_E_EXCEPTION);
+}
+
 // The user's "always allow" through automation (dispatch id 18): the site goes after the last Exclude entry
 // and is judged at once; a covered address returns its entry; an address without a site is an automation
 // error with a description, and changes nothing.

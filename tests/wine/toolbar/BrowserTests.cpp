@@ -440,6 +440,85 @@ TEST_F(BrowserTest, NewWindowsAreCancelledBeforeTheyOpenExactlyWhenTheEngineWoul
     engine.Release();
 }
 
+// What the user asked for opens: "Open in New Window" and a middle click on a link, a link in a new tab, a
+// window replayed from the browser's notice, the override key held; an HTML dialog and a help window too.
+// None is blocked at open; a new window stays (the watcher spares it); the page's own window right after
+// is still blocked. (The demonstration browser has no tabs, dialogs or help windows: it opens those as
+// frames too, which the watcher then judges, as it would any frame; what matters here is the answer.)
+TEST_F(BrowserTest, WindowsTheUserAskedForAreNeverBlockedAndANewOneStays) {
+    SetStore(kExclude, "0", std::nullopt);
+    const std::wstring pages = WritePages(
+        L"userwindows",
+        {{L"links.htm", "<html><head><title>Links</title></head><body>"
+                        "<a href=\"http://news.example/middle.htm\">A story</a></body></html>"}});
+    browser::BrowserWindow* window = Open(L"links.htm", pages);
+    ASSERT_NE(window, nullptr);
+    KilledEvents killed;
+    winetest::EngineClient engine(killed.Recorder());
+    ASSERT_HRESULT_SUCCEEDED(engine.Connect(window->Frame(), winetest::kOtherClient));
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"Reset"));
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StartKiller"));
+    auto blockedAtOpen = [&](const std::wstring& url) {
+        return std::any_of(killed.seen.begin(), killed.seen.end(),
+                           [&](const KilledEvents::Killed& k) { return k.hwnd == 0 && k.caption == url; });
+    };
+    auto newFrame = [](const std::vector<HWND>& before) -> HWND {
+        for (HWND frame : browser::BrowserFrames()) {
+            if (std::find(before.begin(), before.end(), frame) == before.end()) return frame;
+        }
+        return nullptr;
+    };
+    // The watcher hears of each new frame at once and ticks every second: a second and a half is enough.
+    auto stays = [&](HWND frame) {
+        browser::PumpBrowserFor(1500);
+        return frame != nullptr && IsWindow(frame);
+    };
+
+    struct Case {
+        const char* name;
+        DWORD flags;
+        bool aFrameInIE;
+    } cases[] = {
+        {"Open in New Window", 0x82, true},   {"replayed from the notice", 0x102, true},
+        {"override key", 0x8, true},          {"link in a new tab", 0x20082, false},
+        {"HTML dialog", 0x20, false},         {"help window", 0x10, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring url = L"http://user.example/" + std::to_wstring(++n) + L".htm";
+        const std::vector<HWND> before = browser::BrowserFrames();
+        EXPECT_TRUE(window->OpenNewWindow(url, c.flags)) << "cancelled";
+        const HWND frame = newFrame(before);
+        if (c.aFrameInIE) EXPECT_TRUE(stays(frame)) << "the watcher closed it";
+        EXPECT_FALSE(blockedAtOpen(url));
+        if (frame != nullptr && IsWindow(frame)) PostMessageW(frame, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return frame == nullptr || !IsWindow(frame); }, 5000));
+    }
+
+    // A middle click on the page's link: the window opens and stays, and nothing is reported for it.
+    std::vector<HWND> before = browser::BrowserFrames();
+    const size_t killedBefore = killed.seen.size();
+    RECT link{};
+    for (const browser::ElementView& element : window->Elements()) {
+        if (element.tagName == L"A") link = element.box;
+    }
+    const LPARAM at = MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+    PostMessageW(window->PageArea(), WM_MBUTTONDOWN, MK_MBUTTON, at);
+    PostMessageW(window->PageArea(), WM_MBUTTONUP, 0, at);
+    ASSERT_TRUE(WaitFor([&] { return newFrame(before) != nullptr; }, 5000)) << "no window for the middle click";
+    const HWND story = newFrame(before);
+    EXPECT_TRUE(stays(story));
+    EXPECT_EQ(killed.seen.size(), killedBefore);
+
+    // The page's script asks for its own window right after: blocked before it opens.
+    before = browser::BrowserFrames();
+    EXPECT_FALSE(window->OpenNewWindow(L"http://ads.example/after.htm", 0));
+    EXPECT_TRUE(blockedAtOpen(L"http://ads.example/after.htm"));
+    EXPECT_EQ(newFrame(before), nullptr);
+    engine.Release();
+}
+
 // A page that opens two windows: both are blocked, and the band counts them and lists them, newest first,
 // each with its two commands. "Always allow" adds the site through the engine and says so; the next window
 // from that site opens. Each new page starts the count again; with none, the button is hidden.

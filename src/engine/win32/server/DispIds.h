@@ -28,7 +28,9 @@ inline constexpr DISPID kLogFileName = 13;
 inline constexpr DISPID kTestPopupKiller = 14;
 inline constexpr DISPID kBlockNewWindow = 15;
 inline constexpr DISPID kRecordLastURL = 16;
+inline constexpr DISPID kAllowOnce = 17;
 inline constexpr DISPID kAllowSite = 18;
+inline constexpr DISPID kBlockNewWindow3 = 19;
 
 // __Popup events
 inline constexpr DISPID kKilledEvent = 1;

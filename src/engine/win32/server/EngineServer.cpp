@@ -51,13 +51,18 @@ com::ServerClass RegistryEntry(const CreatableClass& entry, const std::wstring& 
     return {entry.clsid, entry.progId.c_str(), description.c_str()};
 }
 
+class Win32Clock final : public Clock {
+  public:
+    int64_t NowMilliseconds() override { return static_cast<int64_t>(GetTickCount64()); }
+};
+
 // Every port of the engine on its Windows adapter.
 struct ServerPorts {
     explicit ServerPorts(com::ServerExit& exit) : process(exit) {}
 
     EnginePorts View() {
         return {windows,  store, files,         box,           pump,    timers,
-                keyboard, hook,  hiddenWindows, configManager, process, newWindows};
+                keyboard, hook,  hiddenWindows, configManager, process, newWindows, clock};
     }
 
     engine::win32::Win32WindowSystem windows;
@@ -72,6 +77,7 @@ struct ServerPorts {
     ComConfigManagerLink configManager;
     Win32ProcessControl process;
     Win32NewWindowNotifierFactory newWindows;
+    Win32Clock clock;
 };
 
 template <typename Object>

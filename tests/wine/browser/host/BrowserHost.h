@@ -98,6 +98,11 @@ class BrowserWindow {
     // The current document by automation (IDispatch), null before the first page.
     virtual ComPtr<IDispatch> Document() const = 0;
 
+    // Asks for a new window at url as the browser does for a page or for the user: NewWindow2, then
+    // NewWindow3 with these NWMF flags (NWMF_USERREQUESTED for "Open in New Window", for example); the
+    // window is created unless a sink cancelled it. True when it was created.
+    virtual bool OpenNewWindow(const std::wstring& url, DWORD flags) = 0;
+
     // Closes the window as the browser does: ShowDW(FALSE), CloseDW, SetSite(NULL), release, destroy.
     virtual void Close() = 0;
 };

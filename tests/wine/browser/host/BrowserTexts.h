@@ -16,5 +16,8 @@ inline constexpr wchar_t kBandMissing[] = L"Toolbar not loaded: ";
 inline constexpr wchar_t kNoBand[] = L"No toolbar";
 inline constexpr wchar_t kOwnThread[] = L"own";
 inline constexpr wchar_t kPageFontFace[] = L"Arial";
+// A link's context menu.
+inline constexpr wchar_t kMenuOpenLink[] = L"&Open";
+inline constexpr wchar_t kMenuOpenLinkInNewWindow[] = L"Open in New &Window";
 
 }  // namespace velmora::browser::texts

@@ -25,6 +25,8 @@ constexpr UINT kCommandClose = 101;
 constexpr UINT kCommandBack = 102;
 constexpr UINT kCommandGo = 103;
 constexpr UINT kCommandAbout = 104;
+constexpr UINT kCommandOpenLink = 105;
+constexpr UINT kCommandOpenLinkInNewWindow = 106;
 constexpr int kMargin = 8;
 constexpr int kMinimumBandHeight = 22;
 constexpr DWORD kBandInfoMask =
@@ -450,17 +452,28 @@ void BrowserWindowImpl::LoadPending() {
 }
 
 void BrowserWindowImpl::OpenPopup(const PopupRequest& popup) {
+    RequestWindow(popup, popup.userInitiated ? NWMF_USERINITED : 0);
+}
+
+bool BrowserWindowImpl::OpenNewWindow(const std::wstring& url, DWORD flags) {
+    return RequestWindow({url, false, (flags & NWMF_USERINITED) != 0}, flags);
+}
+
+void BrowserWindowImpl::OpenLinkInNewWindow(const std::wstring& url) {
+    RequestWindow({url, false, true}, NWMF_USERREQUESTED | NWMF_USERINITED);
+}
+
+bool BrowserWindowImpl::RequestWindow(const PopupRequest& popup, DWORD flags) {
     // As Internet Explorer does: the events first, and a cancelled window is never created. A band that
     // asks another program during the events lets messages run: a close waits until they are over.
-    if (closing_) return;
+    if (closing_) return false;
     const BusyScope busy(*this);
-    const DWORD flags = popup.userInitiated ? NWMF_USERINITED : 0;
     if (browser_->FireNewWindow2() ||
         (options_.fireNewWindow3 && browser_->FireNewWindow3(popup.url, LocationUrl(), flags))) {
         if (options_.popupObserver) options_.popupObserver(popup.url, false);
-        return;
+        return false;
     }
-    if (closing_) return;
+    if (closing_) return false;
     if (options_.popupObserver) options_.popupObserver(popup.url, true);
     HostOptions options = options_;
     static LONG cascade = 0;
@@ -474,6 +487,7 @@ void BrowserWindowImpl::OpenPopup(const PopupRequest& popup) {
     } else {
         Open(options, popup.url);
     }
+    return true;
 }
 
 void BrowserWindowImpl::GoBack() {
@@ -700,6 +714,33 @@ void BrowserWindowImpl::Click(POINT point) {
     }
 }
 
+std::wstring BrowserWindowImpl::LinkAt(POINT point) const {
+    if (!pageData_) return {};
+    for (size_t i = 0; i < boxes_.size() && i < pageData_->elements.size(); ++i) {
+        const auto& element = pageData_->elements[i];
+        const std::wstring* href = element->Attribute(L"href");
+        if (element->tag == L"A" && href != nullptr && PtInRect(&boxes_[i], point))
+            return ResolveUrl(pageData_->url, *href);
+    }
+    return {};
+}
+
+// The context menu of a link, as Internet Explorer's begins: open it here, or in a new window.
+void BrowserWindowImpl::ShowLinkMenu(POINT screenPoint) {
+    POINT point = screenPoint;
+    ScreenToClient(page_, &point);
+    const std::wstring url = LinkAt(point);
+    if (url.empty()) return;
+    const HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kCommandOpenLink, texts::kMenuOpenLink);
+    AppendMenuW(menu, MF_STRING, kCommandOpenLinkInNewWindow, texts::kMenuOpenLinkInNewWindow);
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPoint.x,
+                                                         screenPoint.y, 0, frame_, nullptr));
+    DestroyMenu(menu);
+    if (chosen == kCommandOpenLink) Click(point);
+    if (chosen == kCommandOpenLinkInNewWindow) OpenLinkInNewWindow(url);
+}
+
 LRESULT CALLBACK BrowserWindowImpl::FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* self =
@@ -792,6 +833,17 @@ LRESULT CALLBACK BrowserWindowImpl::PageProcedure(HWND window, UINT message, WPA
         case WM_LBUTTONDOWN:
             SetFocus(window);
             if (self) self->Click({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            return 0;
+        case WM_MBUTTONDOWN: {
+            // A middle click opens a link in a new window, as the user asked.
+            const std::wstring url =
+                self ? self->LinkAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
+                     : std::wstring();
+            if (!url.empty()) self->OpenLinkInNewWindow(url);
+            return 0;
+        }
+        case WM_CONTEXTMENU:
+            if (self) self->ShowLinkMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);

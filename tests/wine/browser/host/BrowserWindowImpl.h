@@ -42,6 +42,7 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     std::wstring Title() const override { return pageData_ ? pageData_->title : std::wstring(); }
     std::vector<ElementView> Elements() override;
     ComPtr<IDispatch> Document() const override { return document_; }
+    bool OpenNewWindow(const std::wstring& url, DWORD flags) override;
     void Close() override;
 
     // Offers a key message to the band and to the browser's own keys; true when it was taken.
@@ -71,11 +72,18 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     void ReleaseBand();
     void Layout();
     void LoadPending();
+    // A page's window (a script's, or a link with a target): NWMF_USERINITED for a click only.
     void OpenPopup(const PopupRequest& popup);
+    bool RequestWindow(const PopupRequest& popup, DWORD flags);
     // Lays the page out and draws what lies in clip (everything when null); views, when given, gets every
     // element as laid out.
     void Render(HDC dc, const RECT& area, const RECT* clip, std::vector<ElementView>* views);
     void Click(POINT point);
+    // The link's address under point in the page area, empty when there is none.
+    std::wstring LinkAt(POINT point) const;
+    // A link opened in a new window on the user's request (middle click, or the link's context menu).
+    void OpenLinkInNewWindow(const std::wstring& url);
+    void ShowLinkMenu(POINT screenPoint);
     std::wstring ReadPageSource(const std::wstring& url, bool& found) const;
 
     // BrowserPort
