@@ -1,10 +1,11 @@
 // VelmoraStory.exe: Velmora as a user meets it once Velmora-Setup.exe has installed it. The
 // demonstration browser, in this process, loads the installed toolbar; the first toolbar starts the
 // engine, which brings the configuration manager up with its tray icon. A window a page opens by script
-// is blocked before it opens while a link the user opens in a new window stays; popups opened without the browser's event are closed, one on a site the
-// user excluded is spared, the tray icon animates and the "Log " tab lists the closed popups after a
-// refresh, the pause key pauses the engine, the toolbar counts the page's blocked window and allows its
-// site from its menu, and closing the last browser window ends the engine and the
+// is blocked before it opens while a link the user opens in a new window stays; popups opened without the
+// browser's event are closed, one on a site the user excluded is spared, the tray icon animates and the
+// "Log " tab lists the closed popups after a refresh, the pause key pauses the engine, the toolbar counts
+// the page's blocked window, opens it once and allows its site from its menu, and closing the last browser
+// window ends the engine and the
 // configuration manager. Prints the story as it happens and the time from the first browser window to the
 // first popup closed; exits 0 when everything went as a user expects.
 #include "shared/win32/WinInclude.h"
@@ -320,15 +321,32 @@ void Story::PauseKey() {
     Expect(closed, "the engine did not start again after the pause");
 }
 
-// The window the news page asked for is one click away: the toolbar counts it, and the user allows its
-// site from the count's menu. The engine adds the site to the exclusion list (the settings window lists
-// it) and lets the page's window open from now on.
+// The window the news page asked for is one click away: the toolbar counts it; the user opens it once
+// from the count's menu (it stays), then allows its site. The engine adds the site to the exclusion list
+// (the settings window lists it) and lets the page's window open from now on.
 void Story::AlwaysAllowFromTheToolbar() {
     const HWND band = main_->BandWindow();
     const HWND toolbar = FindWindowExW(band, nullptr, TOOLBARCLASSNAMEW, nullptr);
     const std::wstring count = ButtonText(toolbar, kBlockedButton);
     Print("toolbar  windows blocked on %s: %s", Narrow(main_->LocationUrl()).c_str(), Narrow(count).c_str());
     Expect(count == L"1", "the toolbar does not count the page's blocked window");
+    auto newFrame = [](const std::vector<HWND>& before) -> HWND {
+        for (HWND frame : browser::BrowserFrames())
+            if (std::find(before.begin(), before.end(), frame) == before.end()) return frame;
+        return nullptr;
+    };
+
+    std::vector<HWND> before = browser::BrowserFrames();
+    Print("user     opens that count's menu and chooses \"Open this window\"");
+    ChooseFromMenu(band, toolbar, kBlockedButton, {VK_DOWN, VK_RIGHT, VK_RETURN});
+    PumpBrowserUntil([&] { return newFrame(before) != nullptr; }, kStepTimeoutMs);
+    const HWND once = newFrame(before);
+    // Two of the watcher's ticks, and the wake-up on the new frame long before them.
+    PumpBrowserUntil([] { return false; }, 2500);
+    const bool onceStays = once != nullptr && IsWindow(once);
+    Print("browser  the blocked window 0x%08lX %s", HandleNumber(once),
+          onceStays ? "opened once and stays open (the engine allowed it once)" : "was NOT left open");
+    Expect(onceStays, "the window opened once from the toolbar did not stay open");
     Print("user     opens that count's menu and chooses \"Always allow pop-ups from %s\"", story::kPopupSite);
     ChooseFromMenu(band, toolbar, kBlockedButton, {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN});
     const std::string status = Narrow(main_->StatusText());
@@ -344,13 +362,11 @@ void Story::AlwaysAllowFromTheToolbar() {
         Expect(listed, "the settings window's \"Exclude \" tab does not list the allowed site");
     }
     asked_.clear();
-    const std::vector<HWND> before = browser::BrowserFrames();
+    before = browser::BrowserFrames();
     Print("user     opens %s again", Narrow(story::kNewsPage).c_str());
     main_->NavigateAndWait(story::kNewsPage, kStepTimeoutMs);
     const bool opened = asked_.size() == 1 && asked_[0].second;
-    HWND window = nullptr;
-    for (HWND frame : browser::BrowserFrames())
-        if (std::find(before.begin(), before.end(), frame) == before.end()) window = frame;
+    const HWND window = newFrame(before);
     const bool stays = window != nullptr && !WaitClosed(window, 3000);
     Print("toolbar  window asked for at %s: %s", asked_.empty() ? "-" : Narrow(asked_[0].first).c_str(),
           opened ? (stays ? "opened, and stays open (its site is allowed)" : "opened, then CLOSED") : "BLOCKED");
