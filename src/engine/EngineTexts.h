@@ -23,12 +23,14 @@ inline constexpr std::string_view kSourceDistinctLongList = "DistinctLongList";
 inline constexpr std::string_view kSourceEngine = "Ospry";
 
 // Errors the engine raises to a client.
-inline constexpr std::string_view kAllowOnceNeedsAddress = "AllowOnce needs the address of the window to allow";
+inline constexpr std::string_view kAllowOnceNeedsAddress =
+    "AllowOnce needs the address of the window to allow";
 // Descriptions of the errors of AllowSite.
 inline constexpr std::string_view kNoSiteToAllow =
     "AllowSite: the address has no site to allow (a web address such as http://www.example.com/page.htm, "
     "at most 2083 characters)";
-inline constexpr std::string_view kExcludeNotSaved = "AllowSite: the exclusion list in the store could not be saved";
+inline constexpr std::string_view kExcludeNotSaved =
+    "AllowSite: the exclusion list in the store could not be saved";
 
 // Automation names.
 inline constexpr std::string_view kProgIdPopupController = "Ospry.PopupController";

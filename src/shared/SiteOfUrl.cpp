@@ -27,8 +27,8 @@ bool IsSchemeChar(char c) {
 // Letters, digits and the marks of host names, IPv6 literals and ports; anything else (blanks, control
 // characters, quotes, script) makes an entry that no browser address matches as meant.
 bool IsHostChar(char c) {
-    return IsUrlAlpha(c) || IsUrlDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%' || c == ':' ||
-           c == '[' || c == ']';
+    return IsUrlAlpha(c) || IsUrlDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%' ||
+           c == ':' || c == '[' || c == ']';
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ std::optional<std::string> SiteOfUrl(std::string_view url) {
 
     const size_t authorityStart = schemeEnd + kSchemeEnd.size();
     const size_t authorityEnd = url.find_first_of("/\\?#", authorityStart);
-    std::string_view authority = url.substr(authorityStart, authorityEnd == std::string_view::npos
-                                                                ? std::string_view::npos
-                                                                : authorityEnd - authorityStart);
+    std::string_view authority =
+        url.substr(authorityStart, authorityEnd == std::string_view::npos ? std::string_view::npos
+                                                                          : authorityEnd - authorityStart);
     // "http://trusted.example@other.example/" is a page of other.example.
     const size_t at = authority.rfind('@');
     if (at != std::string_view::npos) authority.remove_prefix(at + 1);

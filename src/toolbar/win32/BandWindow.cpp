@@ -97,9 +97,9 @@ bool BandWindow::Load() {
         SetMarkedPositionsQuery(&BandWindow::QueryMarks);
     });
     core_.reset();  // the core of an earlier load
-    window_ = CreateWindowExW(0, kBandWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                              ScaleForDpi(kBandWidth96), ScaleForDpi(kBandHeight96), nullptr, nullptr,
-                              ThisModule(), this);
+    window_ =
+        CreateWindowExW(0, kBandWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, ScaleForDpi(kBandWidth96),
+                        ScaleForDpi(kBandHeight96), nullptr, nullptr, ThisModule(), this);
     if (window_ == nullptr) return false;
     pauseEnabled_ = true;
     blockedCount_ = 0;
@@ -157,12 +157,11 @@ void BandWindow::CreateControls() {
 
 void BandWindow::CreateToolbarControl() {
     const HINSTANCE module = ThisModule();
-    toolbar_ =
-        CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
-                            CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                        0, 0, ScaleForDpi(kBandWidth96), ScaleForDpi(kBandHeight96), window_,
-                        reinterpret_cast<HMENU>(kToolbarControlId), module, nullptr);
+    toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST |
+                                   TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
+                               0, 0, ScaleForDpi(kBandWidth96), ScaleForDpi(kBandHeight96), window_,
+                               reinterpret_cast<HMENU>(kToolbarControlId), module, nullptr);
     if (toolbar_ == nullptr) return;
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     // Mixed buttons: only the count of blocked windows shows a text, beside its image.
@@ -179,8 +178,13 @@ void BandWindow::CreateToolbarControl() {
                   {}, 0, 0};
     buttons[3] = {TwipsToPixels(kPlaceholderTwips), kIdPlaceholder, 0, BTNS_SEP, {}, 0, 0};
     buttons[4] = {kImageSearch, kIdSearch, TBSTATE_ENABLED, BTNS_DROPDOWN, {}, 0, 0};
-    buttons[5] = {kImageBlocked, kIdBlocked, TBSTATE_ENABLED | TBSTATE_HIDDEN,
-                  BTNS_WHOLEDROPDOWN | BTNS_SHOWTEXT | BTNS_AUTOSIZE, {}, 0, 0};
+    buttons[5] = {kImageBlocked,
+                  kIdBlocked,
+                  TBSTATE_ENABLED | TBSTATE_HIDDEN,
+                  BTNS_WHOLEDROPDOWN | BTNS_SHOWTEXT | BTNS_AUTOSIZE,
+                  {},
+                  0,
+                  0};
     SendMessageW(toolbar_, TB_ADDBUTTONSW, 6, reinterpret_cast<LPARAM>(buttons));
     UpdateBlockedButton();
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
@@ -405,7 +409,8 @@ void BandWindow::OnBlockedDropDown() {
     DestroyMenu(menu);  // its submenus with it
     if (chosen == 0 || core_.get() != core || !Loaded()) return;
     const auto index = static_cast<int32_t>((chosen - 1) / 2);
-    core->BlockedMenuClick(index, (chosen - 1) % 2 == 0 ? BlockedCommand::OpenWindow : BlockedCommand::AllowSite);
+    core->BlockedMenuClick(index,
+                           (chosen - 1) % 2 == 0 ? BlockedCommand::OpenWindow : BlockedCommand::AllowSite);
 }
 
 void BandWindow::ShowBlockedCount(int32_t count) {

@@ -118,6 +118,12 @@ class BandWindow final : public ToolbarView {
 };
 
 // Command identifiers of the toolbar's buttons.
-enum ButtonId : int { kIdConfig = 101, kIdPause = 102, kIdPlaceholder = 103, kIdSearch = 104, kIdBlocked = 105 };
+enum ButtonId : int {
+    kIdConfig = 101,
+    kIdPause = 102,
+    kIdPlaceholder = 103,
+    kIdSearch = 104,
+    kIdBlocked = 105
+};
 
 }  // namespace velmora::toolbar::shell

@@ -119,13 +119,14 @@ TEST_F(Binding, AnExcludeEntryAddedWhileTheWindowIsOpenIsShownAndKept) {
     Set(kExclude, "1", "http://site1");
     f.Create();
     auto& items = f.controls.lstExclude.items;
-    items.erase(items.begin());               // removed by the user, not yet saved
+    items.erase(items.begin());                // removed by the user, not yet saved
     items.push_back("HTTP://TYPED.example/");  // added by the user, not yet saved
     Set(kExclude, "2", "http://allowed.example/");
     Set(kExclude, "3", "http://typed.example/");
     f.window->Activated();
-    EXPECT_EQ(items, (std::vector<std::string>{"http://site1", "HTTP://TYPED.example/", "http://allowed.example/"}));
-    EXPECT_FALSE(f.controls.cmdApply.enabled);  // the store has them already
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"http://site1", "HTTP://TYPED.example/", "http://allowed.example/"}));
+    EXPECT_FALSE(f.controls.cmdApply.enabled);    // the store has them already
     Set(kExclude, "4", "http://later.example/");  // added after the last look, before OK
     f.window->cmdOK_Click();
     EXPECT_EQ(f.store.ValueCount(kUser, kExclude), 4u);
@@ -152,7 +153,8 @@ TEST_F(Binding, AStoreThatFailsDuringTheMergeChangesNothing) {
     f.store.failCall = 0;
     EXPECT_EQ(f.controls.lstExclude.items, (std::vector<std::string>{"http://site0"}));
     f.window->Activated();
-    EXPECT_EQ(f.controls.lstExclude.items, (std::vector<std::string>{"http://site0", "http://allowed.example/"}));
+    EXPECT_EQ(f.controls.lstExclude.items,
+              (std::vector<std::string>{"http://site0", "http://allowed.example/"}));
 }
 
 TEST_F(Binding, DeletingAllBannersAndEnginesLeavesNoRows) {

@@ -101,11 +101,13 @@ TEST_F(BlockedWindowsTest, AlwaysAllowGoesThroughTheEngineAndSaysWhatBecameOfIt)
         bool failCalls;
         std::string status;
     } cases[] = {
-        {"added", "http://ads1.example/", "", false, "Velmora will always allow pop-ups from http://ads1.example/"},
+        {"added", "http://ads1.example/", "", false,
+         "Velmora will always allow pop-ups from http://ads1.example/"},
         {"already covered", "http://ADS1.example", "", false,
          "Velmora will always allow pop-ups from http://ADS1.example"},
         {"engine refuses", "", "AllowSite: the exclusion list in the store could not be saved", false,
-         "Velmora could not allow pop-ups from this site: AllowSite: the exclusion list in the store could not "
+         "Velmora could not allow pop-ups from this site: AllowSite: the exclusion list in the store could "
+         "not "
          "be saved"},
         {"engine unreachable", "", "", true,
          "Velmora could not allow pop-ups from this site: The remote procedure call failed."},
@@ -157,7 +159,7 @@ TEST_F(BlockedWindowsTest, OpenThisWindowAllowsItOnceThenOpensItInANewWindow) {
 TEST_F(BlockedWindowsTest, ACommandActsOnTheEntryShownWhenTheMenuOpened) {
     Open(Popup(1));
     fx.toolbar.OpenBlockedMenu();
-    Open(Popup(2));                                       // blocked while the menu is open
+    Open(Popup(2));                                            // blocked while the menu is open
     fx.toolbar.BeforeNavigate2("http://next.example/", true);  // and the page left
     fx.engine.calls.clear();
     fx.toolbar.BlockedMenuClick(0, BlockedCommand::AllowSite);

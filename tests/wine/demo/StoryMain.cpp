@@ -369,7 +369,8 @@ void Story::AlwaysAllowFromTheToolbar() {
     const HWND window = newFrame(before);
     const bool stays = window != nullptr && !WaitClosed(window, 3000);
     Print("toolbar  window asked for at %s: %s", asked_.empty() ? "-" : Narrow(asked_[0].first).c_str(),
-          opened ? (stays ? "opened, and stays open (its site is allowed)" : "opened, then CLOSED") : "BLOCKED");
+          opened ? (stays ? "opened, and stays open (its site is allowed)" : "opened, then CLOSED")
+                 : "BLOCKED");
     Expect(opened && stays, "the allowed site's window did not open and stay");
 }
 

@@ -160,8 +160,8 @@ TEST_F(OspryKiller, AllowSiteAddsTheSiteAtOnceAndRefusesAnAddressWithoutOne) {
         com::Bstr text(url);
         com::Variant result;
         error = EXCEPINFO{};
-        const HRESULT hr = com::InvokeById(Popup(), 18, DISPATCH_METHOD, {com::TextValue(text.Get())},
-                                           result.Get(), &error);
+        const HRESULT hr =
+            com::InvokeById(Popup(), 18, DISPATCH_METHOD, {com::TextValue(text.Get())}, result.Get(), &error);
         entry = V_VT(result.Get()) == VT_BSTR ? V_BSTR(result.Get()) : L"";
         return hr;
     };

@@ -528,10 +528,12 @@ TEST_F(BrowserTest, TheBandCountsAndListsTheBlockedWindowsAndAlwaysAllowsASite) 
     SetStore(kExclude, "2", std::nullopt);
     SetStore(kSettings, "txtPause", "5000");
     const std::string twoPopups =
-        "<html><head><title>Two</title></head><body><p>two</p><script>window.open(\"http://ads.example/one.htm\");"
+        "<html><head><title>Two</title></head><body><p>two</p><script>window.open(\"http://ads.example/"
+        "one.htm\");"
         "window.open(\"http://pop.example/win.htm?a=1&b=2\")</script></body></html>";
     const std::wstring pages = WritePages(
-        L"blocked", {{L"two.htm", twoPopups}, {L"plain.htm", "<html><head><title>Plain</title></head></html>"}});
+        L"blocked",
+        {{L"two.htm", twoPopups}, {L"plain.htm", "<html><head><title>Plain</title></head></html>"}});
     std::vector<std::pair<std::wstring, bool>> asked;
     browser::HostOptions options;
     options.popupObserver = [&](const std::wstring& url, bool created) { asked.emplace_back(url, created); };
@@ -549,7 +551,8 @@ TEST_F(BrowserTest, TheBandCountsAndListsTheBlockedWindowsAndAlwaysAllowsASite) 
     EXPECT_TRUE(window->NavigateAndWait(L"two.htm"));
     browser::PumpBrowserFor(100);
     using Asked = std::vector<std::pair<std::wstring, bool>>;
-    EXPECT_EQ(asked, (Asked{{L"http://ads.example/one.htm", false}, {L"http://pop.example/win.htm?a=1&b=2", false}}));
+    EXPECT_EQ(asked, (Asked{{L"http://ads.example/one.htm", false},
+                            {L"http://pop.example/win.htm?a=1&b=2", false}}));
     EXPECT_TRUE(ButtonShown(controls, kIdBlocked));
     EXPECT_EQ(ButtonText(controls, kIdBlocked), L"2");
     EXPECT_EQ(Tooltip(controls, kIdBlocked), L"Pop-ups Velmora blocked on this page");
@@ -558,10 +561,10 @@ TEST_F(BrowserTest, TheBandCountsAndListsTheBlockedWindowsAndAlwaysAllowsASite) 
     EXPECT_EQ(seen.texts, (std::vector<std::wstring>{L"http://pop.example/win.htm?a=1&&b=2",
                                                      L"http://ads.example/one.htm"}));
     ASSERT_EQ(seen.submenus.size(), 2u);
-    EXPECT_EQ(seen.submenus[0],
-              (std::vector<std::wstring>{L"Open this window", L"Always allow pop-ups from http://pop.example/"}));
-    EXPECT_EQ(seen.submenus[1],
-              (std::vector<std::wstring>{L"Open this window", L"Always allow pop-ups from http://ads.example/"}));
+    EXPECT_EQ(seen.submenus[0], (std::vector<std::wstring>{
+                                    L"Open this window", L"Always allow pop-ups from http://pop.example/"}));
+    EXPECT_EQ(seen.submenus[1], (std::vector<std::wstring>{
+                                    L"Open this window", L"Always allow pop-ups from http://ads.example/"}));
     EXPECT_EQ(ReadStoreText(kExclude, "1"), std::nullopt) << "opening the menu changes nothing";
 
     // By keyboard: the newest entry, its submenu, its second command.
@@ -574,7 +577,8 @@ TEST_F(BrowserTest, TheBandCountsAndListsTheBlockedWindowsAndAlwaysAllowsASite) 
     asked.clear();
     EXPECT_TRUE(window->NavigateAndWait(L"two.htm"));
     browser::PumpBrowserFor(100);
-    EXPECT_EQ(asked, (Asked{{L"http://ads.example/one.htm", false}, {L"http://pop.example/win.htm?a=1&b=2", true}}));
+    EXPECT_EQ(asked,
+              (Asked{{L"http://ads.example/one.htm", false}, {L"http://pop.example/win.htm?a=1&b=2", true}}));
     EXPECT_EQ(ButtonText(controls, kIdBlocked), L"1") << "counted again from the new page";
     EXPECT_TRUE(window->NavigateAndWait(L"plain.htm"));
     EXPECT_FALSE(ButtonShown(controls, kIdBlocked));

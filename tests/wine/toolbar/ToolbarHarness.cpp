@@ -104,7 +104,8 @@ std::wstring ButtonText(const BandControls& controls, int buttonId) {
     info.dwMask = TBIF_TEXT;
     info.pszText = text;
     info.cchText = 63;
-    if (SendMessageW(controls.toolbar, TB_GETBUTTONINFOW, buttonId, reinterpret_cast<LPARAM>(&info)) < 0) return {};
+    if (SendMessageW(controls.toolbar, TB_GETBUTTONINFOW, buttonId, reinterpret_cast<LPARAM>(&info)) < 0)
+        return {};
     return text;
 }
 
