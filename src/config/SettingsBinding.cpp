@@ -1,4 +1,6 @@
 // The settings window's binding to the store: load, save, and the start-up option.
+#include <algorithm>
+
 #include "config/ConfigRules.h"
 #include "config/ConfigTexts.h"
 #include "config/SettingsWindow.h"
@@ -58,7 +60,33 @@ class ListReader {
     bool failed_ = false;
 };
 
+// The Exclude entries of the store in number order; failed tells whether the store could not answer.
+std::vector<std::string> ReadStoredExclude(Registry& registry, bool& failed) {
+    std::vector<std::string> sites;
+    ListReader reader(registry, kExclude);
+    for (int32_t n = 0;; ++n) {
+        SettingValue site;
+        if (!reader.Read(kExcludeList.ValueName(n, 0), site)) break;
+        sites.push_back(site.Text());
+    }
+    failed = reader.Failed();
+    return sites;
+}
+
 }  // namespace
+
+void SettingsWindow::MergeStoredExclude() {
+    if (excludeIncomplete_) return;
+    Registry registry(ports_.store);
+    bool failed = false;
+    const std::vector<std::string> stored = ReadStoredExclude(registry, failed);
+    if (failed) return;
+    for (const std::string& site : stored) {
+        if (std::find(excludeKnown_.begin(), excludeKnown_.end(), site) != excludeKnown_.end()) continue;
+        excludeKnown_.push_back(site);
+        if (!ListContains(c_.lstExclude, site)) c_.lstExclude.AddItem(site);
+    }
+}
 
 namespace {
 
@@ -151,13 +179,13 @@ void SettingsWindow::LoadControl(Registry& registry, const CollectedControl& ent
             if (entry.control != &c_.lstExclude) return;
             c_.lstExclude.Clear();
             excludeIncomplete_ = true;  // until its end has been seen
-            ListReader reader(registry, kExclude);
-            for (int32_t n = 0;; ++n) {
-                SettingValue site;
-                if (!reader.Read(kExcludeList.ValueName(n, 0), site)) break;
-                c_.lstExclude.AddItem(site.Text());
+            excludeKnown_.clear();
+            bool failed = false;
+            for (const std::string& site : ReadStoredExclude(registry, failed)) {
+                c_.lstExclude.AddItem(site);
+                excludeKnown_.push_back(site);
             }
-            excludeIncomplete_ = reader.Failed();
+            excludeIncomplete_ = failed;
             return;
         }
         case ControlKind::ListView:
@@ -244,8 +272,14 @@ void SettingsWindow::SaveControl(Registry& registry, const CollectedControl& ent
             // A list that could not be read whole is not written over the stored one: the entries the
             // window never got would be lost.
             if (entry.control != &c_.lstExclude || excludeIncomplete_) return;
+            // What was added to the store since the window read it is kept.
+            MergeStoredExclude();
             std::vector<ListRow> rows;
-            for (int32_t i = 0; i < c_.lstExclude.Count(); ++i) rows.push_back({c_.lstExclude.Item(i)});
+            excludeKnown_.clear();
+            for (int32_t i = 0; i < c_.lstExclude.Count(); ++i) {
+                rows.push_back({c_.lstExclude.Item(i)});
+                excludeKnown_.push_back(c_.lstExclude.Item(i));
+            }
             RewriteList(registry, kExcludeList, rows);
             return;
         }

@@ -100,13 +100,22 @@ class SettingsWindow : public EngineEvents {
     void mnuStartKiller_Click();
     void mnuStopKiller_Click();
     void mnuPauseKiller_Click();
-    void mnuShowConfig_Click() { view_.Show(); }
+    void mnuShowConfig_Click() {
+        MergeStoredExclude();
+        view_.Show();
+    }
+    // The window became the active one: it shows what was added to the store meanwhile.
+    void Activated() { MergeStoredExclude(); }
     void mnuExit_Click();
     void tmMenu_Timer();
     // Tray icon callbacks (the tray window procedure's decisions).
     void TrayMessage(TrayAction action);
 
     // "Exclude "
+    // Adds to the list the store's entries that were added since the window read them (the engine's
+    // "always allow" while the window is open); an entry the user removed here stays removed. Nothing when
+    // the store cannot give its list whole.
+    void MergeStoredExclude();
     void cmdAddURL_Click();
     void lstExclude_Click();
     void cmdRemoveURL_Click();
@@ -192,6 +201,8 @@ class SettingsWindow : public EngineEvents {
     bool excludeIncomplete_ = false;
     bool bannersIncomplete_ = false;
     bool searchIncomplete_ = false;
+    // The Exclude entries as the store held them when the window last read or wrote them.
+    std::vector<std::string> excludeKnown_;
     std::set<std::string> unreadSettings_;
     std::string m_sSoundFile;
     std::string m_sStartup;

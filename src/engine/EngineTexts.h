@@ -22,6 +22,13 @@ inline constexpr std::string_view kSourceStringList = "StringList";
 inline constexpr std::string_view kSourceDistinctLongList = "DistinctLongList";
 inline constexpr std::string_view kSourceEngine = "Ospry";
 
+// Descriptions of the errors of AllowSite.
+inline constexpr std::string_view kNoSiteToAllow =
+    "AllowSite: the address has no site to allow (a web address such as http://www.example.com/page.htm, "
+    "at most 2083 characters)";
+inline constexpr std::string_view kExcludeNotSaved =
+    "AllowSite: the exclusion list in the store could not be saved";
+
 // Automation names.
 inline constexpr std::string_view kProgIdPopupController = "Ospry.PopupController";
 inline constexpr std::string_view kProgIdConfigControl = "Ospry.ConfigControl";

@@ -2,7 +2,9 @@
 
 #include "engine/EngineTexts.h"
 #include "engine/NewWindowJudgement.h"
+#include "shared/AutomationError.h"
 #include "shared/ClientUrl.h"
+#include "shared/SiteOfUrl.h"
 #include "shared/Conversions.h"
 #include "shared/ErrorTrap.h"
 #include "shared/Registry.h"
@@ -10,6 +12,9 @@
 
 namespace velmora::engine {
 namespace {
+
+constexpr int32_t kPermissionDenied = 70;
+constexpr int32_t kPathFileAccessError = 75;
 
 // A setting converted to a 16-bit whole number, or the fallback when it is missing.
 int32_t ReadInterval(Registry& registry, std::string_view name, int32_t fallback) {
@@ -232,6 +237,26 @@ void Popup::AllowOnce(const std::string& URL) {
     // An empty address would spare the next frame whose address is not known yet.
     RequireClientUrl(URL, std::string(texts::kSourceEngine));
     allowances_.Grant(URL, true, true);
+}
+
+std::string Popup::AllowSite(const std::string& URL) {
+    // SiteOfUrl checks the address as every member does; its refusal says what AllowSite needs.
+    const std::optional<std::string> site = SiteOfUrl(URL);
+    if (!site) {
+        throw AutomationError(kInvalidProcedureCall, std::string(texts::kSourceEngine),
+                              std::string(texts::kNoSiteToAllow));
+    }
+    if (std::optional<std::string> covering = watcher_.CoveringEntry(URL)) return *covering;
+    const StoreStatus saved = watcher_.AppendExcludeEntry(*site);
+    if (saved == StoreStatus::Denied) {
+        throw AutomationError(kPermissionDenied, std::string(texts::kSourceEngine),
+                              std::string(texts::kExcludeNotSaved));
+    }
+    if (saved != StoreStatus::Done) {
+        throw AutomationError(kPathFileAccessError, std::string(texts::kSourceEngine),
+                              std::string(texts::kExcludeNotSaved));
+    }
+    return *site;
 }
 
 bool Popup::RecordLastURL(const std::string& URL) {

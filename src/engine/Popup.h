@@ -83,6 +83,11 @@ class Popup : public std::enable_shared_from_this<Popup> {
     // neither logged nor reported.
     void AllowOnce(const std::string& URL);
     OneTimeAllowances& Allowances() { return allowances_; }
+    // The user's "always allow pop-ups from this site": adds the site of URL (SiteOfUrl) to the end of the
+    // exclusion list in the store unless an entry already excludes URL, and judges by it at once. Returns
+    // the entry added or the one that already excludes URL. Throws, changing nothing, for an address
+    // without a site or a store that cannot take the entry.
+    std::string AllowSite(const std::string& URL);
 
     ProcessWatcher& Watcher() { return watcher_; }
     const std::string& LastNavigation() const { return lastNavigation_; }

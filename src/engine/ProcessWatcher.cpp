@@ -126,12 +126,33 @@ bool ProcessWatcher::IsAllowedOnce() {
 }
 
 bool ProcessWatcher::IsExcludedUrl(const std::string& url) const {
+    return CoveringEntry(url).has_value();
+}
+
+std::optional<std::string> ProcessWatcher::CoveringEntry(const std::string& url) const {
     for (const std::string& entry : exclude_.Items()) {
         // An empty entry would match every address and silently switch the blocker off.
         if (entry.empty() || entry.size() > url.size()) continue;
-        if (StartsWithNoCase(url, entry)) return true;
+        if (StartsWithNoCase(url, entry)) return entry;
     }
-    return false;
+    return std::nullopt;
+}
+
+StoreStatus ProcessWatcher::AppendExcludeEntry(const std::string& entry) {
+    Registry registry(ports_.store);
+    const std::string key(schema::kExcludeKey);
+    int32_t n = 0;
+    for (;; ++n) {
+        if (n > INT16_MAX) return StoreStatus::Failed;  // the list is read no further than this
+        SettingValue value;
+        const StoreStatus status = registry.ReadStatus(schema::kStoreRoot, key, ExcludeValueName(n), value);
+        if (status == StoreStatus::Missing) break;
+        // Without its end the entry could be written over one of the user's.
+        if (status != StoreStatus::Done) return StoreStatus::Failed;
+    }
+    const StoreStatus saved = registry.SaveTextStatus(schema::kStoreRoot, key, ExcludeValueName(n), entry);
+    if (saved == StoreStatus::Done) exclude_.Add(entry);
+    return saved;
 }
 
 void ProcessWatcher::ReportBlocked(const std::string& url) {

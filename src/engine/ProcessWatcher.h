@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/EnginePorts.h"
@@ -47,6 +48,12 @@ class ProcessWatcher {
     const StringList& ExcludeList() const { return exclude_; }
     // Whether url begins with an entry of the exclusion list, in any letter case; empty entries never match.
     bool IsExcludedUrl(const std::string& url) const;
+    // The first entry that excludes url by that rule; nothing when none does.
+    std::optional<std::string> CoveringEntry(const std::string& url) const;
+    // Writes entry after the last Exclude value of the store and judges by it from now on. Done when
+    // written; on any other answer (the store could not say where the list ends, or refused the write)
+    // nothing is changed.
+    StoreStatus AppendExcludeEntry(const std::string& entry);
     // A window stopped before it opened: logged and reported as closed, with no window handle.
     void ReportBlocked(const std::string& url);
     // Grants that spare a new frame once; null: none are kept.

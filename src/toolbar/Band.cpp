@@ -58,7 +58,10 @@ void Band::ShowDW(bool show) {
 void Band::GetBandInfo(BandInfo* info) {
     if (info == nullptr) return;
     const uint32_t mask = info->mask;
-    if (mask & kMinSize) info->minSize = {10, 22};
+    if (mask & kMinSize) {
+        const int32_t dpi = info->dpi > 0 ? info->dpi : 96;
+        info->minSize = {10 * dpi / 96, 22 * dpi / 96};
+    }
     if (mask & kMaxSize) info->maxSize = {-1, -1};
     if (mask & kIntegral) info->integral = {1, 1};
     if (mask & kActual) info->actual = {0, 0};

@@ -27,6 +27,9 @@ struct BandPoint {
 // The fields of the band information that the band writes; the caller's other fields stay.
 struct BandInfo {
     uint32_t mask = 0;
+    // The screen's DPI, given by the caller: the sizes are in its pixels (a DPI-aware browser lays the band
+    // out in them).
+    int32_t dpi = 96;
     BandPoint minSize;
     BandPoint maxSize;
     BandPoint integral;

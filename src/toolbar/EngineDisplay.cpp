@@ -105,6 +105,23 @@ void EngineDisplay::RecordLastURL(const std::string& url) {
     WithPopup([&](EnginePopup& popup) { popup.RecordLastURL(url); });
 }
 
+void EngineDisplay::AllowOnce(const std::string& url) {
+    WithPopup([&](EnginePopup& popup) { popup.AllowOnce(url); });
+}
+
+std::string EngineDisplay::AllowSite(const std::string& url) {
+    std::string entry;
+    try {
+        auto popup = EngineInstance();
+        entry = popup->AllowSite(url);
+    } catch (...) {
+        controller_.reset();
+        throw;
+    }
+    controller_.reset();
+    return entry;
+}
+
 void EngineDisplay::InitializePopupKiller() {
     RunTrapped(box_, std::string(texts::kInitializePopupKiller), [&] {
         int16_t status = kStatusUnknown;

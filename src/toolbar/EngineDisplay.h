@@ -33,6 +33,10 @@ class EngineDisplay {
     bool BlockNewWindow(const std::string& url, int32_t flags);
     // Hands the address to the engine to record; errors are ignored.
     void RecordLastURL(const std::string& url);
+    // Errors are ignored: without the engine nothing blocks the window either.
+    void AllowOnce(const std::string& url);
+    // The engine's entry for the site of url; throws the engine's error, or when it cannot be reached.
+    std::string AllowSite(const std::string& url);
     void InitializePopupKiller();
     void ShowStarted();
     void ShowStopped();

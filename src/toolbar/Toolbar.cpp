@@ -1,6 +1,8 @@
 #include "toolbar/Toolbar.h"
 
+#include "shared/AutomationError.h"
 #include "shared/Schema.h"
+#include "shared/SiteOfUrl.h"
 #include "toolbar/ToolbarTexts.h"
 
 namespace velmora::toolbar {
@@ -124,7 +126,11 @@ void Toolbar::Navigate(const std::string& url) {
     if (m_ie) Ignoring([&] { m_ie->Navigate2(url); });
 }
 
-void Toolbar::BeforeNavigate2(const std::string& url) {
+void Toolbar::BeforeNavigate2(const std::string& url, bool topLevel) {
+    if (topLevel && blocked_.Count() > 0) {
+        blocked_.PageBegan();
+        Ignoring([&] { ports_.view.ShowBlockedCount(0); });
+    }
     // Every navigation of the window and of its frames is recorded; the navigation always goes ahead.
     if (!registry_) return;
     const EventScope event(eventDepth_);
@@ -156,7 +162,60 @@ void Toolbar::NewWindow3(const std::string& url, int32_t flags, bool& cancel) {
     if (cancel) return;
     const EventScope event(eventDepth_);
     RunEngineCheck();
-    if (engine_.BlockNewWindow(url, flags)) cancel = true;
+    if (!engine_.BlockNewWindow(url, flags)) return;
+    cancel = true;
+    blocked_.Blocked(url);
+    Ignoring([&] { ports_.view.ShowBlockedCount(blocked_.Count()); });
+}
+
+namespace {
+
+constexpr size_t kMenuLabelChars = 60;
+constexpr std::string_view kEllipsis = "...";
+
+// Long addresses are cut in the menu; the commands act on the whole one.
+std::string MenuLabel(const std::string& address) {
+    if (address.size() <= kMenuLabelChars) return address;
+    return address.substr(0, kMenuLabelChars - kEllipsis.size()) + std::string(kEllipsis);
+}
+
+}  // namespace
+
+const std::vector<BlockedMenuEntry>& Toolbar::OpenBlockedMenu() {
+    FinishStartUp();
+    blockedMenu_.clear();
+    for (const std::string& address : blocked_.Addresses()) {
+        const std::optional<std::string> site = SiteOfUrl(address);
+        blockedMenu_.push_back({address, MenuLabel(address), S(texts::kMenuOpenWindow),
+                                site ? S(texts::kMenuAllowSitePrefix) + *site : std::string()});
+    }
+    return blockedMenu_;
+}
+
+void Toolbar::BlockedMenuClick(int32_t index, BlockedCommand command) {
+    if (index < 0 || static_cast<size_t>(index) >= blockedMenu_.size()) return;
+    const BlockedMenuEntry entry = blockedMenu_[static_cast<size_t>(index)];
+    if (command == BlockedCommand::OpenWindow) {
+        OpenBlockedWindow(entry.address);
+    } else if (!entry.allowText.empty()) {
+        AllowBlockedSite(entry.address);
+    }
+}
+
+void Toolbar::OpenBlockedWindow(const std::string& url) {
+    // The engine's allowance first, so that neither this toolbar's answer nor the watcher closes it.
+    engine_.AllowOnce(url);
+    if (m_ie) Ignoring([&] { m_ie->OpenInNewWindow(url); });
+}
+
+void Toolbar::AllowBlockedSite(const std::string& url) {
+    try {
+        SetStatusText(S(texts::kStatusSiteAllowed) + engine_.AllowSite(url));
+    } catch (const AutomationError& error) {
+        SetStatusText(S(texts::kStatusSiteNotAllowed) + error.Description());
+    } catch (...) {
+        SetStatusText(S(texts::kStatusSiteNotAllowed) + S(texts::kEngineUnreachable));
+    }
 }
 
 void Toolbar::ButtonClick(const std::string& key) {

@@ -9,6 +9,7 @@
 
 #include "shared/Registry.h"
 #include "toolbar/BannerHider.h"
+#include "toolbar/BlockedWindows.h"
 #include "toolbar/EngineDisplay.h"
 #include "toolbar/KeyHandler.h"
 #include "toolbar/ModuleState.h"
@@ -36,6 +37,17 @@ struct MenuEntry {
 };
 
 enum ConfigShow : int32_t { kShowSettings = 1, kShowAbout = 3 };
+
+// A blocked window as its drop-down menu shows it: the address, and its two commands' texts. allowText is
+// empty for an address without a site, which cannot be allowed.
+struct BlockedMenuEntry {
+    std::string address;
+    std::string label;
+    std::string openText;
+    std::string allowText;
+};
+
+enum class BlockedCommand { OpenWindow, AllowSite };
 
 class Toolbar {
   public:
@@ -65,13 +77,22 @@ class Toolbar {
     void SetInternetExplorer(std::unique_ptr<Browser> browser);
     Browser* InternetExplorer() const { return m_ie.get(); }
 
-    // Browser events.
-    void BeforeNavigate2(const std::string& url);
+    // Browser events. topLevel: the window's own page, not one of its frames.
+    void BeforeNavigate2(const std::string& url, bool topLevel);
     void DocumentComplete();
-    // A window about to open at url (NewWindow3, with its flags): sets cancel when the engine blocks it. A
-    // window already cancelled is not asked about; any failure lets the window open, for the engine's
-    // watcher to judge. The flags go to the engine as they came: it alone knows what they allow.
+    // A window about to open at url (NewWindow3, with its flags): sets cancel when the engine blocks it, and
+    // counts it as blocked on this page. A window already cancelled is not asked about; any failure lets the
+    // window open, for the engine's watcher to judge. The flags go to the engine as they came: it alone
+    // knows what they allow.
     void NewWindow3(const std::string& url, int32_t flags, bool& cancel);
+
+    // The windows blocked on this page and their menu. Opening the menu takes the entries as they are then:
+    // a command chosen acts on the entry the user saw, even when a window blocked meanwhile moved the list.
+    const BlockedWindows& Blocked() const { return blocked_; }
+    const std::vector<BlockedMenuEntry>& OpenBlockedMenu();
+    // The command of the index-th (from 0) entry of the menu last opened; nothing for an index it does not
+    // have. Both go through the engine; "allow" says in the status bar what became of it.
+    void BlockedMenuClick(int32_t index, BlockedCommand command);
 
     // Toolbar events, by button key; a menu entry by its key, its button's key and its 1-based position.
     void ButtonClick(const std::string& key);
@@ -112,6 +133,8 @@ class Toolbar {
     // write into its virtual store and serve the copy to every later read.
     bool WritesStore() const { return !ports_.state.m_protectedMode; }
     void LoadSearchSettings();
+    void OpenBlockedWindow(const std::string& url);
+    void AllowBlockedSite(const std::string& url);
 
     ToolbarPorts ports_;
     std::optional<Registry> registry_;
@@ -122,6 +145,8 @@ class Toolbar {
     BannerHider banners_;
     SearchBox search_;
     KeyHandler keys_;
+    BlockedWindows blocked_;
+    std::vector<BlockedMenuEntry> blockedMenu_;
     bool searchPending_ = false;
     bool engineCheckPending_ = false;
     bool quietStatus_ = false;

@@ -48,6 +48,8 @@ class Browser {
     virtual void SetStatusText(const std::string& text) = 0;
     // Navigates to the URL alone: no flags, target frame, post data or headers.
     virtual void Navigate2(const std::string& url) = 0;
+    // Opens the URL in a new browser window (Navigate2 with navOpenInNewWindow).
+    virtual void OpenInNewWindow(const std::string& url) = 0;
     virtual std::unique_ptr<Document> CurrentDocument() = 0;
 };
 
@@ -64,6 +66,10 @@ class EnginePopup {
     virtual bool BlockNewWindow3(const std::string& URL, int32_t dwFlags) = 0;
     // Has the engine write the address into "Last_URL" for a toolbar that may not write the store.
     virtual void RecordLastURL(const std::string& url) = 0;
+    // Grants the address one window that neither the toolbar nor the watcher closes, for a short while.
+    virtual void AllowOnce(const std::string& URL) = 0;
+    // Adds the address's site to the exclusion list unless an entry covers it; the entry added or that one.
+    virtual std::string AllowSite(const std::string& URL) = 0;
 };
 
 // One late-bound "Ospry.PopupController"; dropped on destruction.
@@ -109,6 +115,8 @@ class ToolbarView {
     // Restarts the one-shot pause display timer.
     virtual void StartPauseTimer(int32_t milliseconds) = 0;
     virtual void StopPauseTimer() = 0;
+    // The number of windows blocked on this page; none shown for 0.
+    virtual void ShowBlockedCount(int32_t count) = 0;
 
     // The search box: its text and the list part holding the history.
     virtual std::string SearchText() = 0;

@@ -109,6 +109,16 @@ class FakePopup : public toolbar::EnginePopup {
         Call("RecordLastURL");
         link_.recorded.push_back(url);
     }
+    void AllowOnce(const std::string& URL) override {
+        Call("AllowOnce");
+        link_.calls.back().url = URL;
+    }
+    std::string AllowSite(const std::string& URL) override {
+        Call("AllowSite");
+        link_.calls.back().url = URL;
+        if (!link_.allowSiteError.empty()) throw AutomationError(5, "Ospry", link_.allowSiteError);
+        return link_.allowSiteEntry;
+    }
 
   private:
     void Call(const std::string& name) {

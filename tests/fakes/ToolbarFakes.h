@@ -43,6 +43,7 @@ class FakeBrowser : public toolbar::Browser {
     struct Shared {
         std::vector<std::string> statusTexts;
         std::vector<std::string> navigations;
+        std::vector<std::string> newWindows;
         std::vector<FakeElement> elements;
         bool documentReady = true;
         bool failStatus = false;
@@ -54,6 +55,7 @@ class FakeBrowser : public toolbar::Browser {
     ~FakeBrowser() override { shared_->alive = false; }
     void SetStatusText(const std::string& text) override;
     void Navigate2(const std::string& url) override { shared_->navigations.push_back(url); }
+    void OpenInNewWindow(const std::string& url) override { shared_->newWindows.push_back(url); }
     std::unique_ptr<toolbar::Document> CurrentDocument() override;
 
   private:
@@ -65,7 +67,7 @@ struct EngineCall {
     int32_t hwnd = 0;
     int32_t memLoc = 0;
     int32_t type = 0;
-    std::string url;    // BlockNewWindow3 only
+    std::string url;    // BlockNewWindow3, AllowOnce and AllowSite only
     int32_t flags = 0;  // BlockNewWindow3 only
 };
 
@@ -81,6 +83,9 @@ class FakeEngineLink : public toolbar::EngineLink {
     std::vector<EngineCall> calls;
     int liveControllers = 0;
     int livePopups = 0;
+    // AllowSite's answer, or its error's description when not empty.
+    std::string allowSiteEntry;
+    std::string allowSiteError;
     // The addresses handed over with RecordLastURL, in order.
     std::vector<std::string> recorded;
     std::vector<std::string> Names() const;
@@ -93,6 +98,7 @@ class FakeToolbarView : public toolbar::ToolbarView {
     void SetSearchTooltip(const std::string& text) override { searchTooltip = text; }
     void StartPauseTimer(int32_t milliseconds) override;
     void StopPauseTimer() override { timerRunning = false; }
+    void ShowBlockedCount(int32_t count) override { blockedShown.push_back(count); }
     std::string SearchText() override { return searchText; }
     int32_t HistoryCount() override { return static_cast<int32_t>(history.size()); }
     std::string HistoryItem(int32_t index) override { return history.at(index); }
@@ -109,6 +115,7 @@ class FakeToolbarView : public toolbar::ToolbarView {
     std::string searchText;
     std::vector<std::string> history;
     int32_t selection = -1;
+    std::vector<int32_t> blockedShown;
 };
 
 // An edit field with the Windows semantics the key handler relies on.

@@ -187,7 +187,7 @@ Store RunToolbar(int failCall, std::vector<std::string>* history = nullptr) {
         fx.view.searchText = "e";
         fx.toolbar.DoSearch(fx.state.m_searchIndex);
         fx.toolbar.ButtonMenuClick("banner", "config", 1);
-        fx.toolbar.BeforeNavigate2("http://next.example/");
+        fx.toolbar.BeforeNavigate2("http://next.example/", true);
         fx.toolbar.ShutDown();
     }) << "failing call "
        << failCall;

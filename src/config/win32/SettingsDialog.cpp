@@ -317,6 +317,9 @@ INT_PTR SettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENDSESSION:
             if (wParam) Close();
             return TRUE;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) model_->Activated();
+            return FALSE;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
             // Labels, boxes and buttons on a tab's page take the page's own background, which the tab

@@ -31,10 +31,26 @@ HINSTANCE ThisModule() {
 }
 
 int TwipsToPixels(int twips) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return MulDiv(twips, dpi, 1440);
+    return MulDiv(twips, ScreenDpi(), 1440);
+}
+
+// The band's height before its controls are made, and the search box's list, at 96 DPI.
+constexpr int kBandHeight96 = 28;
+constexpr int kBandWidth96 = 400;
+constexpr int kEditMargin96 = 6;
+
+// The system's message font, which a DPI-aware process gets at the screen's DPI; the stock GUI font keeps
+// its 96-DPI size. The caller deletes it.
+HFONT CreateSearchFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
+    }
+    LOGFONTW stock{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+    stock.lfHeight = MulDiv(stock.lfHeight, ScreenDpi(), 96);
+    return CreateFontIndirectW(&stock);
 }
 
 std::wstring Wide(const std::string& text) {
@@ -81,10 +97,12 @@ bool BandWindow::Load() {
         SetMarkedPositionsQuery(&BandWindow::QueryMarks);
     });
     core_.reset();  // the core of an earlier load
-    window_ = CreateWindowExW(0, kBandWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 400, 28, nullptr,
-                              nullptr, ThisModule(), this);
+    window_ =
+        CreateWindowExW(0, kBandWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, ScaleForDpi(kBandWidth96),
+                        ScaleForDpi(kBandHeight96), nullptr, nullptr, ThisModule(), this);
     if (window_ == nullptr) return false;
     pauseEnabled_ = true;
+    blockedCount_ = 0;
     pauseTip_ = std::string(texts::kTipPause);
     searchTip_ = std::string(texts::kTipSearch);
     selection_ = -1;
@@ -118,6 +136,8 @@ void BandWindow::Unload() {
     KillTimer(window_, kPauseTimer);
     DestroyWindow(window_);
     window_ = toolbar_ = combo_ = nullptr;
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = nullptr;
     if (imagesKept_) DropButtonImages();
     imagesKept_ = false;
     if (controlsMade_) DropMenuMark();
@@ -137,19 +157,20 @@ void BandWindow::CreateControls() {
 
 void BandWindow::CreateToolbarControl() {
     const HINSTANCE module = ThisModule();
-    toolbar_ =
-        CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
-                            CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                        0, 0, 400, 28, window_, reinterpret_cast<HMENU>(kToolbarControlId), module, nullptr);
+    toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_LIST |
+                                   TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
+                               0, 0, ScaleForDpi(kBandWidth96), ScaleForDpi(kBandHeight96), window_,
+                               reinterpret_cast<HMENU>(kToolbarControlId), module, nullptr);
     if (toolbar_ == nullptr) return;
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    // Mixed buttons: only the count of blocked windows shows a text, beside its image.
+    SendMessageW(toolbar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS);
     const ButtonImages images = KeepButtonImages();
     imagesKept_ = true;
     SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.normal));
     SendMessageW(toolbar_, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(images.disabled));
-    TBBUTTON buttons[5] = {};
+    TBBUTTON buttons[6] = {};
     buttons[0] = {kImageConfig, kIdConfig, TBSTATE_ENABLED, BTNS_DROPDOWN, {}, 0, 0};
     buttons[1] = {0, 0, 0, BTNS_SEP, {}, 0, 0};
     // The engine may have been asked before the controls were made.
@@ -157,7 +178,15 @@ void BandWindow::CreateToolbarControl() {
                   {}, 0, 0};
     buttons[3] = {TwipsToPixels(kPlaceholderTwips), kIdPlaceholder, 0, BTNS_SEP, {}, 0, 0};
     buttons[4] = {kImageSearch, kIdSearch, TBSTATE_ENABLED, BTNS_DROPDOWN, {}, 0, 0};
-    SendMessageW(toolbar_, TB_ADDBUTTONSW, 5, reinterpret_cast<LPARAM>(buttons));
+    buttons[5] = {kImageBlocked,
+                  kIdBlocked,
+                  TBSTATE_ENABLED | TBSTATE_HIDDEN,
+                  BTNS_WHOLEDROPDOWN | BTNS_SHOWTEXT | BTNS_AUTOSIZE,
+                  {},
+                  0,
+                  0};
+    SendMessageW(toolbar_, TB_ADDBUTTONSW, 6, reinterpret_cast<LPARAM>(buttons));
+    UpdateBlockedButton();
     SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
 }
 
@@ -165,9 +194,9 @@ void BandWindow::CreateSearchBox() {
     const HINSTANCE module = ThisModule();
     combo_ = CreateWindowExW(0, WC_COMBOBOXW, L"",
                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                             0, 0, 100, kSearchListHeight, window_, reinterpret_cast<HMENU>(kSearchBoxId),
-                             module, nullptr);
-    font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+                             0, 0, 100, ScaleForDpi(kSearchListHeight), window_,
+                             reinterpret_cast<HMENU>(kSearchBoxId), module, nullptr);
+    font_ = CreateSearchFont();
     if (combo_ != nullptr) SendMessageW(combo_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
@@ -192,10 +221,11 @@ void BandWindow::Layout() {
         GetWindowRect(combo_, &box);
         SendMessageW(combo_, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&box));
         const int editHeight =
-            static_cast<int>(SendMessageW(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+            static_cast<int>(SendMessageW(combo_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) +
+            ScaleForDpi(kEditMargin96);
         const int top = std::max<int>(0, (place.bottom - place.top - editHeight) / 2 + place.top);
-        SetWindowPos(combo_, HWND_TOP, place.left, top, place.right - place.left, kSearchListHeight,
-                     SWP_NOACTIVATE);
+        SetWindowPos(combo_, HWND_TOP, place.left, top, place.right - place.left,
+                     ScaleForDpi(kSearchListHeight), SWP_NOACTIVATE);
     }
 }
 
@@ -246,6 +276,8 @@ const char* BandWindow::KeyOf(int command) const {
             return texts::kKeyPause.data();
         case kIdSearch:
             return texts::kKeySearch.data();
+        case kIdBlocked:
+            return texts::kKeyBlocked.data();
         default:
             return "";
     }
@@ -263,6 +295,9 @@ LRESULT BandWindow::OnNotify(NMHDR& header) {
                 break;
             case kIdSearch:
                 tipBuffer_ = Wide(searchTip_);
+                break;
+            case kIdBlocked:
+                tipBuffer_ = Wide(std::string(texts::kTipBlocked));
                 break;
             default:
                 return 0;
@@ -294,6 +329,10 @@ void BandWindow::OnCommand(WORD id, WORD code, HWND control) {
 }
 
 void BandWindow::OnDropDown(int command) {
+    if (command == kIdBlocked) {
+        OnBlockedDropDown();
+        return;
+    }
     const std::string buttonKey = KeyOf(command);
     Toolbar* core = core_.get();
     core->ButtonDropDown(buttonKey);
@@ -316,18 +355,79 @@ void BandWindow::OnDropDown(int command) {
             AppendMenuW(menu, MF_STRING, keys.size(), Wide(entry).c_str());
         }
     }
+    const UINT chosen = TrackMenu(menu, command);
+    DestroyMenu(menu);
+    // The band may have been closed while the menu was open.
+    if (chosen == 0 || chosen > keys.size() || core_.get() != core || !Loaded()) return;
+    core->ButtonMenuClick(keys[chosen - 1], buttonKey, static_cast<int32_t>(chosen));
+}
+
+UINT BandWindow::TrackMenu(HMENU menu, int command) {
     RECT button{};
     SendMessageW(toolbar_, TB_GETRECT, command, reinterpret_cast<LPARAM>(&button));
     MapWindowPoints(toolbar_, HWND_DESKTOP, reinterpret_cast<POINT*>(&button), 2);
     TPMPARAMS exclude{};
     exclude.cbSize = sizeof(exclude);
     exclude.rcExclude = button;
-    const UINT chosen = TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL,
-                                         button.left, button.bottom, toolbar_, &exclude);
-    DestroyMenu(menu);
-    // The band may have been closed while the menu was open.
-    if (chosen == 0 || chosen > keys.size() || core_.get() != core || !Loaded()) return;
-    core->ButtonMenuClick(keys[chosen - 1], buttonKey, static_cast<int32_t>(chosen));
+    return TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL, button.left,
+                            button.bottom, toolbar_, &exclude);
+}
+
+namespace {
+
+// A menu takes "&" as the mark of its access key; an address shows it as it is.
+std::wstring MenuText(const std::string& text) {
+    std::wstring wide = Wide(text);
+    std::wstring escaped;
+    for (wchar_t c : wide) {
+        if (c == L'&') escaped += L'&';
+        escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace
+
+// Each blocked address opens a submenu of its two commands: the command ids are 1 + 2 * entry for
+// "open" and 2 + 2 * entry for "allow".
+void BandWindow::OnBlockedDropDown() {
+    Toolbar* core = core_.get();
+    const std::vector<BlockedMenuEntry> entries = core->OpenBlockedMenu();
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        HMENU commands = CreatePopupMenu();
+        if (commands == nullptr) continue;
+        const UINT_PTR open = 1 + 2 * i;
+        AppendMenuW(commands, MF_STRING, open, MenuText(entries[i].openText).c_str());
+        if (!entries[i].allowText.empty()) {
+            AppendMenuW(commands, MF_STRING, open + 1, MenuText(entries[i].allowText).c_str());
+        }
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(commands), MenuText(entries[i].label).c_str());
+    }
+    const UINT chosen = TrackMenu(menu, kIdBlocked);
+    DestroyMenu(menu);  // its submenus with it
+    if (chosen == 0 || core_.get() != core || !Loaded()) return;
+    const auto index = static_cast<int32_t>((chosen - 1) / 2);
+    core->BlockedMenuClick(index,
+                           (chosen - 1) % 2 == 0 ? BlockedCommand::OpenWindow : BlockedCommand::AllowSite);
+}
+
+void BandWindow::ShowBlockedCount(int32_t count) {
+    blockedCount_ = count;
+    UpdateBlockedButton();
+    Layout();
+}
+
+void BandWindow::UpdateBlockedButton() {
+    if (toolbar_ == nullptr) return;
+    blockedText_ = std::to_wstring(blockedCount_);
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_STATE | TBIF_TEXT;
+    info.fsState = static_cast<BYTE>(TBSTATE_ENABLED | (blockedCount_ > 0 ? 0 : TBSTATE_HIDDEN));
+    info.pszText = blockedText_.data();
+    SendMessageW(toolbar_, TB_SETBUTTONINFOW, kIdBlocked, reinterpret_cast<LPARAM>(&info));
 }
 
 void BandWindow::SetPauseEnabled(bool enabled) {

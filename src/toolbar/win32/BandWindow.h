@@ -1,6 +1,7 @@
 #pragma once
 // frmBand: the toolbar window. A borderless window holding the common-controls toolbar tbrBand (config
-// drop-down, separator, pause, the placeholder under the search box, search drop-down), the editable
+// drop-down, separator, pause, the placeholder under the search box, search drop-down, and the count of
+// the windows blocked on this page with their drop-down, hidden while there are none), the editable
 // combo box cboSearch and the pause display timer. The window is made when the band is sited, its
 // controls once the browser is idle after showing the window, so that they cost the window's opening
 // nothing. It turns their messages into the core's events and
@@ -57,6 +58,7 @@ class BandWindow final : public ToolbarView {
     void SetSearchTooltip(const std::string& text) override { searchTip_ = text; }
     void StartPauseTimer(int32_t milliseconds) override;
     void StopPauseTimer() override;
+    void ShowBlockedCount(int32_t count) override;
     std::string SearchText() override;
     int32_t HistoryCount() override;
     std::string HistoryItem(int32_t index) override;
@@ -69,6 +71,7 @@ class BandWindow final : public ToolbarView {
     // The tooltips as they are now ("pause", "search"), for tests of the window.
     const std::string& PauseTooltip() const { return pauseTip_; }
     const std::string& SearchTooltip() const { return searchTip_; }
+    int32_t BlockedCountShown() const { return blockedCount_; }
 
     static int QueryMarks(HWND toolbar, int itemCount, int* positions, int capacity);
 
@@ -85,6 +88,10 @@ class BandWindow final : public ToolbarView {
     LRESULT OnNotify(NMHDR& header);
     void OnCommand(WORD id, WORD code, HWND control);
     void OnDropDown(int command);
+    void OnBlockedDropDown();
+    // Shows the menu for the button command under it; the chosen command id, 0 for none.
+    UINT TrackMenu(HMENU menu, int command);
+    void UpdateBlockedButton();
     const char* KeyOf(int command) const;
 
     HWND window_ = nullptr;
@@ -93,6 +100,8 @@ class BandWindow final : public ToolbarView {
     bool controlsMade_ = false;
     bool imagesKept_ = false;  // the thread's button images, shared with its other toolbar windows
     bool pauseEnabled_ = true;  // as the engine last showed it, for a toolbar control made later
+    int32_t blockedCount_ = 0;  // likewise
+    std::wstring blockedText_;
     HFONT font_ = nullptr;
 
     win32::Win32RegistryStore store_;
@@ -111,6 +120,12 @@ class BandWindow final : public ToolbarView {
 };
 
 // Command identifiers of the toolbar's buttons.
-enum ButtonId : int { kIdConfig = 101, kIdPause = 102, kIdPlaceholder = 103, kIdSearch = 104 };
+enum ButtonId : int {
+    kIdConfig = 101,
+    kIdPause = 102,
+    kIdPlaceholder = 103,
+    kIdSearch = 104,
+    kIdBlocked = 105
+};
 
 }  // namespace velmora::toolbar::shell

@@ -9,6 +9,7 @@
 #include "toolbar/win32/FocusTracking.h"
 #include "toolbar/win32/MenuMarks.h"
 #include "toolbar/win32/ShellTexts.h"
+#include "toolbar/win32/ToolbarIcons.h"
 
 namespace velmora::toolbar::shell {
 
@@ -132,6 +133,7 @@ STDMETHODIMP BarObject::GetBandInfo(DWORD, DWORD, DESKBANDINFO* info) {
     if (info == nullptr) return S_OK;
     BandInfo values;
     values.mask = info->dwMask;
+    values.dpi = ScreenDpi();
     Band::GetBandInfo(&values);
     if (info->dwMask & DBIM_MINSIZE) info->ptMinSize = {values.minSize.x, values.minSize.y};
     if (info->dwMask & DBIM_MAXSIZE) info->ptMaxSize = {values.maxSize.x, values.maxSize.y};
@@ -339,7 +341,9 @@ void BarObject::AttachBrowserFromSite() {
     hr = app.As(&browser);
     if (FAILED(hr)) FailAutomation(hr);
     BrowserEvents events;
-    events.beforeNavigate2 = [core](const std::string& url) { core->BeforeNavigate2(url); };
+    events.beforeNavigate2 = [core](const std::string& url, bool topLevel) {
+        core->BeforeNavigate2(url, topLevel);
+    };
     events.documentComplete = [core] { core->DocumentComplete(); };
     events.newWindow3 = [core](const std::string& url, int32_t flags, bool& cancel) {
         core->NewWindow3(url, flags, cancel);

@@ -18,8 +18,9 @@ using Microsoft::WRL::ComPtr;
 // disconnection, so it stays a valid object that does nothing.
 class BrowserEventSink final : public com::EventSink {
   public:
-    explicit BrowserEventSink(BrowserEvents events)
-        : com::EventSink(DIID_DWebBrowserEvents2), events_(std::move(events)) {}
+    // browser: the identity (IUnknown) of the window's own browser object, only compared, never called.
+    BrowserEventSink(BrowserEvents events, IUnknown* browser)
+        : com::EventSink(DIID_DWebBrowserEvents2), events_(std::move(events)), browser_(browser) {}
 
     void Detach() { events_ = BrowserEvents{}; }
 
@@ -32,7 +33,7 @@ class BrowserEventSink final : public com::EventSink {
         const BrowserEvents events = events_;
         if (id == DISPID_BEFORENAVIGATE2 && events.beforeNavigate2 && params != nullptr &&
             params->cArgs == 7) {
-            events.beforeNavigate2(UrlArgument(params->rgvarg[5]));
+            events.beforeNavigate2(UrlArgument(params->rgvarg[5]), IsWindowItself(params->rgvarg[6]));
         } else if (id == DISPID_DOCUMENTCOMPLETE && events.documentComplete) {
             events.documentComplete();
         } else if (id == DISPID_NEWWINDOW3 && events.newWindow3 && params != nullptr && params->cArgs == 5) {
@@ -53,6 +54,22 @@ class BrowserEventSink final : public com::EventSink {
         if (cancel) *V_BOOLREF(&cancelArgument) = VARIANT_TRUE;
     }
 
+    // Whether the navigating object is the window's own browser rather than one of its frames; a missing
+    // object counts as the window.
+    bool IsWindowItself(const VARIANT& argument) const {
+        const VARIANT* value = &argument;
+        if (V_VT(value) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(value) != nullptr)
+            value = V_VARIANTREF(value);
+        IDispatch* object = nullptr;
+        if (V_VT(value) == VT_DISPATCH) object = V_DISPATCH(value);
+        if (V_VT(value) == (VT_BYREF | VT_DISPATCH) && V_DISPATCHREF(value) != nullptr)
+            object = *V_DISPATCHREF(value);
+        if (object == nullptr) return true;
+        ComPtr<IUnknown> identity;
+        if (FAILED(object->QueryInterface(IID_PPV_ARGS(&identity)))) return true;
+        return identity.Get() == browser_;
+    }
+
     // dwFlags as a number, whatever integer type the browser passed it as; 0 when it is none.
     static int32_t FlagsArgument(const VARIANT& argument) {
         com::Variant number;
@@ -70,6 +87,7 @@ class BrowserEventSink final : public com::EventSink {
     }
 
     BrowserEvents events_;
+    IUnknown* browser_;
 };
 
 void FailAutomation(HRESULT hr) {
@@ -181,7 +199,9 @@ class AutomationDocument final : public Document {
 }  // namespace
 
 ComBrowser::ComBrowser(ComPtr<IWebBrowser2> browser, BrowserEvents events) : browser_(std::move(browser)) {
-    sink_ = new BrowserEventSink(std::move(events));
+    ComPtr<IUnknown> identity;
+    if (browser_) browser_.As(&identity);
+    sink_ = new BrowserEventSink(std::move(events), identity.Get());
     ComPtr<IConnectionPointContainer> container;
     if (SUCCEEDED(browser_.As(&container)) &&
         SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point_)) &&
@@ -207,6 +227,19 @@ void ComBrowser::Navigate2(const std::string& url) {
     VARIANT absent;
     VariantInit(&absent);
     VARIANT flags = absent, frame = absent, postData = absent, headers = absent;
+    Check(browser_->Navigate2(&address, &flags, &frame, &postData, &headers));
+}
+
+void ComBrowser::OpenInNewWindow(const std::string& url) {
+    com::Bstr text(url);
+    VARIANT address = com::TextValue(text.Get());
+    VARIANT flags;
+    VariantInit(&flags);
+    V_VT(&flags) = VT_I4;
+    V_I4(&flags) = navOpenInNewWindow;
+    VARIANT absent;
+    VariantInit(&absent);
+    VARIANT frame = absent, postData = absent, headers = absent;
     Check(browser_->Navigate2(&address, &flags, &frame, &postData, &headers));
 }
 

@@ -22,7 +22,8 @@ class BrowserEventSink;
 [[noreturn]] void FailAutomation(HRESULT hr);
 
 struct BrowserEvents {
-    std::function<void(const std::string& url)> beforeNavigate2;
+    // topLevel: the navigation is the window's own page, not one of its frames.
+    std::function<void(const std::string& url, bool topLevel)> beforeNavigate2;
     std::function<void()> documentComplete;
     // A window about to open at url; cancel is the event's Cancel, as it stands and as it is to be.
     std::function<void(const std::string& url, int32_t flags, bool& cancel)> newWindow3;
@@ -41,6 +42,7 @@ class ComBrowser final : public Browser {
 
     void SetStatusText(const std::string& text) override;
     void Navigate2(const std::string& url) override;
+    void OpenInNewWindow(const std::string& url) override;
     std::unique_ptr<Document> CurrentDocument() override;
 
     bool Connected() const { return cookie_ != 0; }

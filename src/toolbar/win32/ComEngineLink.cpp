@@ -118,6 +118,20 @@ class ComEnginePopup final : public EnginePopup {
         com::InvokeOrThrow(popup_.Get(), PopupIds(), L"RecordLastURL", DISPATCH_METHOD,
                            {com::TextValue(text.Get())}, nullptr, kSourceEngine);
     }
+    void AllowOnce(const std::string& URL) override {
+        com::Bstr text(URL);
+        com::InvokeOrThrow(popup_.Get(), PopupIds(), L"AllowOnce", DISPATCH_METHOD,
+                           {com::TextValue(text.Get())}, nullptr, kSourceEngine);
+    }
+    std::string AllowSite(const std::string& URL) override {
+        com::Bstr text(URL);
+        com::Variant answer;
+        com::InvokeOrThrow(popup_.Get(), PopupIds(), L"AllowSite", DISPATCH_METHOD,
+                           {com::TextValue(text.Get())}, answer.Get(), kSourceEngine);
+        com::Variant entry;
+        if (FAILED(VariantChangeType(entry.Get(), answer.Get(), 0, VT_BSTR))) throw AutomationError(13, "");
+        return com::ToAnsi(V_BSTR(entry.Get()));
+    }
 
   private:
     void Call(const wchar_t* name) {

@@ -5,8 +5,11 @@
 namespace velmora::toolbar::shell {
 namespace {
 
-// A 24-bit bitmap of the given size, filled with background and drawn on by paint.
-HBITMAP Draw(int width, int height, COLORREF background, const std::function<void(HDC)>& paint) {
+// A 24-bit bitmap of the given size at 96 DPI, made at the screen's DPI, filled with background and drawn
+// on by paint in 96-DPI coordinates, which the device context scales.
+HBITMAP Draw(int width96, int height96, COLORREF background, const std::function<void(HDC)>& paint) {
+    const int width = ScaleForDpi(width96);
+    const int height = ScaleForDpi(height96);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -28,7 +31,13 @@ HBITMAP Draw(int width, int height, COLORREF background, const std::function<voi
     RECT all{0, 0, width, height};
     FillRect(dc, &all, fill);
     DeleteObject(fill);
+    const int oldMode = SetGraphicsMode(dc, GM_ADVANCED);
+    const float scale = static_cast<float>(ScreenDpi()) / 96.0f;
+    const XFORM transform{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f};
+    SetWorldTransform(dc, &transform);
     paint(dc);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    SetGraphicsMode(dc, oldMode);
     SelectObject(dc, old);
     DeleteDC(dc);
     return bitmap;
@@ -79,6 +88,16 @@ void PaintSearch(HDC dc) {
     WithColours(dc, RGB(20, 20, 20), 2, RGB(200, 230, 255), [&] { Ellipse(dc, 2, 2, 14, 14); });
 }
 
+void PaintBlocked(HDC dc) {
+    // A small window, its title bar blue, struck through by a red bar.
+    WithColours(dc, RGB(40, 40, 40), 1, RGB(255, 255, 255), [&] { Rectangle(dc, 2, 3, 17, 16); });
+    WithColours(dc, RGB(30, 60, 120), 1, RGB(30, 60, 120), [&] { Rectangle(dc, 2, 3, 17, 6); });
+    WithColours(dc, RGB(200, 20, 20), 3, RGB(200, 20, 20), [&] {
+        MoveToEx(dc, 4, 17, nullptr);
+        LineTo(dc, 17, 4);
+    });
+}
+
 void AddImage(HIMAGELIST list, const std::function<void(HDC)>& paint) {
     HBITMAP bitmap = Draw(kCell, kCell, kMaskColour, paint);
     if (bitmap == nullptr) return;
@@ -91,22 +110,36 @@ thread_local ButtonImages t_images;
 thread_local int t_imageUsers = 0;
 
 HIMAGELIST CreateButtonImages() {
-    HIMAGELIST list = ImageList_Create(kCell, kCell, ILC_COLOR24 | ILC_MASK, 3, 0);
+    const int cell = ScaleForDpi(kCell);
+    HIMAGELIST list = ImageList_Create(cell, cell, ILC_COLOR24 | ILC_MASK, 4, 0);
     if (list == nullptr) return nullptr;
     AddImage(list, [](HDC dc) { PaintPause(dc, RGB(255, 220, 120), RGB(180, 30, 30)); });
     AddImage(list, PaintConfig);
     AddImage(list, PaintSearch);
+    AddImage(list, PaintBlocked);
     return list;
 }
 
 HIMAGELIST CreateDisabledImages() {
-    HIMAGELIST list = ImageList_Create(kCell, kCell, ILC_COLOR24 | ILC_MASK, 1, 0);
+    const int cell = ScaleForDpi(kCell);
+    HIMAGELIST list = ImageList_Create(cell, cell, ILC_COLOR24 | ILC_MASK, 1, 0);
     if (list == nullptr) return nullptr;
     AddImage(list, [](HDC dc) { PaintPause(dc, RGB(224, 224, 224), RGB(150, 150, 150)); });
     return list;
 }
 
 }  // namespace
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int ScaleForDpi(int pixelsAt96) {
+    return MulDiv(pixelsAt96, ScreenDpi(), 96);
+}
 
 ButtonImages KeepButtonImages() {
     if (t_imageUsers++ == 0) t_images = {CreateButtonImages(), CreateDisabledImages()};

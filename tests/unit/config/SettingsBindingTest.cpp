@@ -111,6 +111,52 @@ TEST_F(Binding, ExcludeListRewrittenWithoutLeftovers) {
     EXPECT_FALSE(Get(kExclude, "3"));
 }
 
+// An entry added to the store while the window is open (the toolbar's "always allow", through the engine)
+// is shown when the window is activated and kept by its OK or Apply; what the user removed here stays
+// removed, and an entry the user already added here is not listed twice.
+TEST_F(Binding, AnExcludeEntryAddedWhileTheWindowIsOpenIsShownAndKept) {
+    Set(kExclude, "0", "http://site0");
+    Set(kExclude, "1", "http://site1");
+    f.Create();
+    auto& items = f.controls.lstExclude.items;
+    items.erase(items.begin());                // removed by the user, not yet saved
+    items.push_back("HTTP://TYPED.example/");  // added by the user, not yet saved
+    Set(kExclude, "2", "http://allowed.example/");
+    Set(kExclude, "3", "http://typed.example/");
+    f.window->Activated();
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"http://site1", "HTTP://TYPED.example/", "http://allowed.example/"}));
+    EXPECT_FALSE(f.controls.cmdApply.enabled);    // the store has them already
+    Set(kExclude, "4", "http://later.example/");  // added after the last look, before OK
+    f.window->cmdOK_Click();
+    EXPECT_EQ(f.store.ValueCount(kUser, kExclude), 4u);
+    EXPECT_EQ(Get(kExclude, "0"), "http://site1");
+    EXPECT_EQ(Get(kExclude, "1"), "HTTP://TYPED.example/");
+    EXPECT_EQ(Get(kExclude, "2"), "http://allowed.example/");
+    EXPECT_EQ(Get(kExclude, "3"), "http://later.example/");
+    // Removed and saved, then allowed again: it comes back.
+    items.erase(items.begin() + 2);
+    f.window->SaveAllSettings();
+    Set(kExclude, "3", "http://allowed.example/");
+    f.window->mnuShowConfig_Click();
+    EXPECT_EQ(items.back(), "http://allowed.example/");
+}
+
+// A store that cannot give its list whole changes nothing in the window.
+TEST_F(Binding, AStoreThatFailsDuringTheMergeChangesNothing) {
+    Set(kExclude, "0", "http://site0");
+    f.Create();
+    Set(kExclude, "1", "http://allowed.example/");
+    f.store.calls = 0;
+    f.store.failCall = 2;
+    f.window->Activated();
+    f.store.failCall = 0;
+    EXPECT_EQ(f.controls.lstExclude.items, (std::vector<std::string>{"http://site0"}));
+    f.window->Activated();
+    EXPECT_EQ(f.controls.lstExclude.items,
+              (std::vector<std::string>{"http://site0", "http://allowed.example/"}));
+}
+
 TEST_F(Binding, DeletingAllBannersAndEnginesLeavesNoRows) {
     f.Create();
     f.controls.lvwBanners.rows.clear();

@@ -131,5 +131,23 @@ TEST(BandInfoTest, EveryMaskBitWritesItsValueAndTheBackgroundStays) {
     EXPECT_FALSE(partial.titleWritten);
 }
 
+// The band's least size is in the screen's pixels: a DPI-aware browser would otherwise give it 96-DPI
+// pixels on a large screen.
+TEST(BandInfoTest, TheLeastSizeFollowsTheScreensDpi) {
+    const struct {
+        int32_t dpi;
+        int32_t width;
+        int32_t height;
+    } cases[] = {{96, 10, 22}, {120, 12, 27}, {144, 15, 33}, {192, 20, 44}, {0, 10, 22}};
+    for (const auto& c : cases) {
+        BandInfo info;
+        info.mask = 0x1;
+        info.dpi = c.dpi;
+        Band::GetBandInfo(&info);
+        EXPECT_EQ(info.minSize.x, c.width) << c.dpi;
+        EXPECT_EQ(info.minSize.y, c.height) << c.dpi;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::toolbar

@@ -60,7 +60,7 @@ TEST_F(EngineDisplayTest, ADeferredStartUpCheckRunsOnceQuietlyAndBeforeAnyOtherE
              bool cancel = false;
              t.NewWindow3("http://ads.example/", 0, cancel);
          }},
-        {"address the store refused", [](Toolbar& t) { t.BeforeNavigate2("http://news.example/"); }},
+        {"address the store refused", [](Toolbar& t) { t.BeforeNavigate2("http://news.example/", true); }},
     };
     for (const auto& [name, first] : firsts) {
         fakes::ToolbarFixture f;

@@ -22,12 +22,12 @@ TEST_F(ToolbarTest, EveryNavigationIsRecordedUntilShutDown) {
     fx.toolbar.StartUp();
     fx.AttachBrowser();
     for (const char* url : {"http://top.example/", "http://top.example/frame.htm", "javascript:void(0)"}) {
-        fx.toolbar.BeforeNavigate2(url);
+        fx.toolbar.BeforeNavigate2(url, true);
         EXPECT_EQ(fx.Text(kTop, "Last_URL"), url);
     }
     fx.toolbar.ShutDown();
     EXPECT_FALSE(fx.browser->alive);  // detached: its events end here
-    fx.toolbar.BeforeNavigate2("http://after.example/");
+    fx.toolbar.BeforeNavigate2("http://after.example/", true);
     EXPECT_EQ(fx.Text(kTop, "Last_URL"), "javascript:void(0)");
 }
 
@@ -81,7 +81,7 @@ TEST_F(ToolbarTest, TheBrowsersAnswerThenTheStoresDecideWhereTheLastUrlGoes) {
         f.store.denyWrites = c.store == Store::Refused;
         f.engine.failCalls = c.engineFails;
         if (c.store == Store::Failed) f.store.failCall = f.store.calls + 1;
-        f.toolbar.BeforeNavigate2(kNew);
+        f.toolbar.BeforeNavigate2(kNew, true);
         EXPECT_EQ(f.Text(kTop, "Last_URL"), c.stored);
         EXPECT_EQ(f.engine.recorded, c.recorded);
         EXPECT_EQ(f.engine.Names(), c.engineCalls);
@@ -96,7 +96,7 @@ TEST_F(ToolbarTest, TheBrowserIsAskedOnceAtStartUp) {
     fx.toolbar.BeginStartUp();
     fx.toolbar.FinishStartUp();
     fx.process.answer = ProtectedModeAnswer::NotProtected;
-    for (const char* url : {"http://a.example/", "http://b.example/"}) fx.toolbar.BeforeNavigate2(url);
+    for (const char* url : {"http://a.example/", "http://b.example/"}) fx.toolbar.BeforeNavigate2(url, true);
     EXPECT_EQ(fx.process.questions, 1);
     EXPECT_EQ(fx.engine.recorded, (Texts{"http://a.example/", "http://b.example/"}));
     EXPECT_FALSE(fx.Text(kTop, "Last_URL").has_value());
@@ -126,7 +126,7 @@ TEST_F(ToolbarTest, NothingAPageDrivesChangesAnySettingButTheLastUrl) {
             {"IMG", 60.0, 468.0, ""}, {"IFRAME", "60"s, "468"s, ""}, {"TABLE", 1e12, -5.0, ""}};
         for (const std::string& url : {"http://page.example/"s, "javascript:alert(1)"s, ""s,
                                        "http://x.example/\0Software\\Velmora"s, std::string(5000, 'a')}) {
-            f.toolbar.BeforeNavigate2(url);
+            f.toolbar.BeforeNavigate2(url, true);
             bool cancel = false;
             f.toolbar.NewWindow3(url, 0, cancel);
             f.toolbar.DocumentComplete();

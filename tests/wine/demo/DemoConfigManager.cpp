@@ -73,11 +73,10 @@ bool ConfigManagerView::WaitAnimating(DWORD timeoutMs, bool animating) {
         timeoutMs);
 }
 
-std::vector<std::string> ConfigManagerView::LogTab() {
+namespace {
+
+std::vector<std::string> ListItems(HWND list) {
     std::vector<std::string> items;
-    if (window_ == nullptr) return items;
-    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_CMDREFRESHLOG, BN_CLICKED), 0);
-    HWND list = GetDlgItem(window_, IDC_LSTCLOSEDWND);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -88,6 +87,20 @@ std::vector<std::string> ConfigManagerView::LogTab() {
         items.push_back(Narrow(text));
     }
     return items;
+}
+
+}  // namespace
+
+std::vector<std::string> ConfigManagerView::LogTab() {
+    if (window_ == nullptr) return {};
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_CMDREFRESHLOG, BN_CLICKED), 0);
+    return ListItems(GetDlgItem(window_, IDC_LSTCLOSEDWND));
+}
+
+std::vector<std::string> ConfigManagerView::ExcludeTab() {
+    if (window_ == nullptr) return {};
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDM_SHOWCONFIG, 0), 0);
+    return ListItems(GetDlgItem(window_, IDC_LSTEXCLUDE));
 }
 
 void ConfigManagerView::Detach() {

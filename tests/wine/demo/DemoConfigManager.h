@@ -24,6 +24,8 @@ class ConfigManagerView {
     bool WaitAnimating(DWORD timeoutMs, bool animating = true);
     // Presses "&Refresh List" and reads the "Log " tab's list.
     std::vector<std::string> LogTab();
+    // Opens the settings window as the tray menu's "Settings" does and reads the "Exclude " tab's list.
+    std::vector<std::string> ExcludeTab();
     void Detach();
 
   private:

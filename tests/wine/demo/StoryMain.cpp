@@ -1,12 +1,16 @@
 // VelmoraStory.exe: Velmora as a user meets it once Velmora-Setup.exe has installed it. The
 // demonstration browser, in this process, loads the installed toolbar; the first toolbar starts the
 // engine, which brings the configuration manager up with its tray icon. A window a page opens by script
-// is blocked before it opens while a link the user opens in a new window stays; popups opened without the browser's event are closed, one on a site the
-// user excluded is spared, the tray icon animates and the "Log " tab lists the closed popups after a
-// refresh, the pause key pauses the engine, and closing the last browser window ends the engine and the
+// is blocked before it opens while a link the user opens in a new window stays; popups opened without the
+// browser's event are closed, one on a site the user excluded is spared, the tray icon animates and the
+// "Log " tab lists the closed popups after a refresh, the pause key pauses the engine, the toolbar counts
+// the page's blocked window, opens it once and allows its site from its menu, and closing the last browser
+// window ends the engine and the
 // configuration manager. Prints the story as it happens and the time from the first browser window to the
 // first popup closed; exits 0 when everything went as a user expects.
 #include "shared/win32/WinInclude.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -66,6 +70,52 @@ void PressKey(WORD vk) {
     typist.join();
 }
 
+// The band's button of the windows blocked on the page.
+constexpr int kBlockedButton = 105;
+
+std::wstring ButtonText(HWND toolbar, int buttonId) {
+    wchar_t text[64] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 63;
+    if (toolbar == nullptr ||
+        SendMessageW(toolbar, TB_GETBUTTONINFOW, buttonId, reinterpret_cast<LPARAM>(&info)) < 0)
+        return {};
+    return text;
+}
+
+// The keys a user presses in the menu a button opens, once it is on screen; Escape after a while if they
+// chose nothing.
+std::vector<UINT> g_menuKeys;
+void CALLBACK PressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (menu == nullptr || !IsWindowVisible(menu)) return;
+    KillTimer(nullptr, timer);
+    for (UINT key : g_menuKeys) PostMessageW(menu, WM_KEYDOWN, key, 0);
+}
+void CALLBACK EndMenuLeftOpen(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (FindWindowW(L"#32768", nullptr) != nullptr) EndMenu();
+}
+
+// Opens a button's drop-down menu as a click on it does and presses keys in it.
+void ChooseFromMenu(HWND band, HWND toolbar, int buttonId, std::vector<UINT> keys) {
+    g_menuKeys = std::move(keys);
+    SetForegroundWindow(GetAncestor(band, GA_ROOT));
+    const UINT_PTR press = SetTimer(nullptr, 0, 50, PressMenuKeys);
+    const UINT_PTR end = SetTimer(nullptr, 0, 5000, EndMenuLeftOpen);
+    NMTOOLBARW notify{};
+    notify.hdr.hwndFrom = toolbar;
+    notify.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(toolbar));
+    notify.hdr.code = TBN_DROPDOWN;
+    notify.iItem = buttonId;
+    SendMessageW(band, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
+    KillTimer(nullptr, press);
+    KillTimer(nullptr, end);
+}
+
 class Story {
   public:
     int Run();
@@ -82,6 +132,7 @@ class Story {
     void LinkOpenedInANewWindow();
     void ShowLogTab();
     void PauseKey();
+    void AlwaysAllowFromTheToolbar();
     void CloseWindow(HWND frame, const char* label);
     void CloseEverything();
 
@@ -270,6 +321,59 @@ void Story::PauseKey() {
     Expect(closed, "the engine did not start again after the pause");
 }
 
+// The window the news page asked for is one click away: the toolbar counts it; the user opens it once
+// from the count's menu (it stays), then allows its site. The engine adds the site to the exclusion list
+// (the settings window lists it) and lets the page's window open from now on.
+void Story::AlwaysAllowFromTheToolbar() {
+    const HWND band = main_->BandWindow();
+    const HWND toolbar = FindWindowExW(band, nullptr, TOOLBARCLASSNAMEW, nullptr);
+    const std::wstring count = ButtonText(toolbar, kBlockedButton);
+    Print("toolbar  windows blocked on %s: %s", Narrow(main_->LocationUrl()).c_str(), Narrow(count).c_str());
+    Expect(count == L"1", "the toolbar does not count the page's blocked window");
+    auto newFrame = [](const std::vector<HWND>& before) -> HWND {
+        for (HWND frame : browser::BrowserFrames())
+            if (std::find(before.begin(), before.end(), frame) == before.end()) return frame;
+        return nullptr;
+    };
+
+    std::vector<HWND> before = browser::BrowserFrames();
+    Print("user     opens that count's menu and chooses \"Open this window\"");
+    ChooseFromMenu(band, toolbar, kBlockedButton, {VK_DOWN, VK_RIGHT, VK_RETURN});
+    PumpBrowserUntil([&] { return newFrame(before) != nullptr; }, kStepTimeoutMs);
+    const HWND once = newFrame(before);
+    // Two of the watcher's ticks, and the wake-up on the new frame long before them.
+    PumpBrowserUntil([] { return false; }, 2500);
+    const bool onceStays = once != nullptr && IsWindow(once);
+    Print("browser  the blocked window 0x%08lX %s", HandleNumber(once),
+          onceStays ? "opened once and stays open (the engine allowed it once)" : "was NOT left open");
+    Expect(onceStays, "the window opened once from the toolbar did not stay open");
+    Print("user     opens that count's menu and chooses \"Always allow pop-ups from %s\"", story::kPopupSite);
+    ChooseFromMenu(band, toolbar, kBlockedButton, {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN});
+    const std::string status = Narrow(main_->StatusText());
+    Print("toolbar  status bar: %s", status.c_str());
+    Expect(status == std::string("Velmora will always allow pop-ups from ") + story::kPopupSite,
+           "the toolbar did not say that the site is allowed");
+    if (managerUp_) {
+        bool listed = false;
+        for (const std::string& site : manager_.ExcludeTab()) {
+            Print("Exclude  %s", site.c_str());
+            listed = listed || site == story::kPopupSite;
+        }
+        Expect(listed, "the settings window's \"Exclude \" tab does not list the allowed site");
+    }
+    asked_.clear();
+    before = browser::BrowserFrames();
+    Print("user     opens %s again", Narrow(story::kNewsPage).c_str());
+    main_->NavigateAndWait(story::kNewsPage, kStepTimeoutMs);
+    const bool opened = asked_.size() == 1 && asked_[0].second;
+    const HWND window = newFrame(before);
+    const bool stays = window != nullptr && !WaitClosed(window, 3000);
+    Print("toolbar  window asked for at %s: %s", asked_.empty() ? "-" : Narrow(asked_[0].first).c_str(),
+          opened ? (stays ? "opened, and stays open (its site is allowed)" : "opened, then CLOSED")
+                 : "BLOCKED");
+    Expect(opened && stays, "the allowed site's window did not open and stay");
+}
+
 void Story::CloseWindow(HWND frame, const char* label) {
     if (frame == nullptr || !IsWindow(frame)) return;
     Print("user     closes the %s", label);
@@ -306,6 +410,7 @@ int Story::Run() {
     LinkOpenedInANewWindow();
     ShowLogTab();
     PauseKey();
+    AlwaysAllowFromTheToolbar();
     CloseEverything();
     if (firstClosedAt_ >= 0) {
         Print(

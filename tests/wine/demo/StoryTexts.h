@@ -17,5 +17,7 @@ inline constexpr wchar_t kArticlePage[] = L"article.htm";
 inline constexpr char kExcludedSite[] = "http://www.trusted-site.example/";
 inline constexpr wchar_t kExcludedUrl[] = L"http://WWW.Trusted-Site.example/offer2.htm";
 inline constexpr char kExcludedHost[] = "trusted-site.example";
+// The site of the news page's window, as the toolbar's "always allow" adds it.
+inline constexpr char kPopupSite[] = "http://ads.popups.example/";
 
 }  // namespace velmora::demo::story

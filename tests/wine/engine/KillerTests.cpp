@@ -147,6 +147,49 @@ TEST_F(OspryKiller, AllowOnceAndTheUsersOwnWindowsGoThroughOnce) {
     EXPECT_EQ(Call(Popup(), L"AllowOnce", {com::TextValue(empty.Get())}), DISP_E_EXCEPTION);
 }
 
+// The user's "always allow" through automation (dispatch id 18): the site goes after the last Exclude entry
+// and is judged at once; a covered address returns its entry; an address without a site is an automation
+// error with a description, and changes nothing.
+TEST_F(OspryKiller, AllowSiteAddsTheSiteAtOnceAndRefusesAnAddressWithoutOne) {
+    ScopedStoreText exclusion(kExcludeKey, "0", "http://safe.example/");
+    ScopedStoreText added(kExcludeKey, "1", std::nullopt);
+    ScopedStoreText notAdded(kExcludeKey, "2", std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(ConnectToolbar());
+    ASSERT_EQ(Call(Popup(), L"StartKiller"), S_OK);
+    auto allow = [&](const char* url, std::wstring& entry, EXCEPINFO& error) {
+        com::Bstr text(url);
+        com::Variant result;
+        error = EXCEPINFO{};
+        const HRESULT hr =
+            com::InvokeById(Popup(), 18, DISPATCH_METHOD, {com::TextValue(text.Get())}, result.Get(), &error);
+        entry = V_VT(result.Get()) == VT_BSTR ? V_BSTR(result.Get()) : L"";
+        return hr;
+    };
+    auto blocks = [&](const char* url) {
+        com::Bstr text(url);
+        return GetBool(Popup(), L"BlockNewWindow", {com::TextValue(text.Get())});
+    };
+    std::wstring entry;
+    EXCEPINFO error{};
+    EXPECT_TRUE(blocks("http://ads.example/one.htm"));
+    ASSERT_EQ(allow("HTTP://Ads.Example:8080/one.htm?x=1", entry, error), S_OK);
+    EXPECT_EQ(entry, L"http://ads.example:8080/");
+    EXPECT_EQ(ReadStoreText(kExcludeKey, "1"), "http://ads.example:8080/");
+    EXPECT_FALSE(blocks("http://ads.example:8080/two.htm")) << "judged at once, without Reset";
+    ASSERT_EQ(allow("http://SAFE.example/x", entry, error), S_OK);
+    EXPECT_EQ(entry, L"http://safe.example/");
+    EXPECT_EQ(ReadStoreText(kExcludeKey, "2"), std::nullopt);
+
+    EXPECT_EQ(allow("about:blank", entry, error), DISP_E_EXCEPTION);
+    EXPECT_EQ(error.scode, static_cast<SCODE>(0x800A0005));
+    ASSERT_NE(error.bstrDescription, nullptr);
+    EXPECT_NE(std::wstring(error.bstrDescription).find(L"AllowSite"), std::wstring::npos);
+    SysFreeString(error.bstrSource);
+    SysFreeString(error.bstrDescription);
+    SysFreeString(error.bstrHelpFile);
+    EXPECT_EQ(ReadStoreText(kExcludeKey, "2"), std::nullopt);
+}
+
 // The engine hears of a frame another program creates: one titled at once, and one titled shortly after,
 // are closed long before the first tick of a slow timer; decisions stay the timer's (untitled is spared).
 TEST_F(OspryKiller, ANewFrameIsClosedWithoutWaitingForTheTimer) {

@@ -520,6 +520,115 @@ TEST_F(BrowserTest, WindowsTheUserAskedForAreNeverBlockedAndANewOneStays) {
     engine.Release();
 }
 
+// A page that opens two windows: both are blocked, and the band counts them and lists them, newest first,
+// each with its two commands. "Always allow" adds the site through the engine and says so; the next window
+// from that site opens. Each new page starts the count again; with none, the button is hidden.
+TEST_F(BrowserTest, TheBandCountsAndListsTheBlockedWindowsAndAlwaysAllowsASite) {
+    SetStore(kExclude, "0", "http://safe.example/");
+    SetStore(kExclude, "1", std::nullopt);
+    SetStore(kExclude, "2", std::nullopt);
+    SetStore(kSettings, "txtPause", "5000");
+    const std::string twoPopups =
+        "<html><head><title>Two</title></head><body><p>two</p><script>window.open(\"http://ads.example/"
+        "one.htm\");"
+        "window.open(\"http://pop.example/win.htm?a=1&b=2\")</script></body></html>";
+    const std::wstring pages = WritePages(
+        L"blocked",
+        {{L"two.htm", twoPopups}, {L"plain.htm", "<html><head><title>Plain</title></head></html>"}});
+    std::vector<std::pair<std::wstring, bool>> asked;
+    browser::HostOptions options;
+    options.popupObserver = [&](const std::wstring& url, bool created) { asked.emplace_back(url, created); };
+    browser::BrowserWindow* window = Open(L"plain.htm", pages, options);
+    ASSERT_NE(window, nullptr);
+    const BandControls controls = ControlsOf(*window);
+    ASSERT_NE(controls.toolbar, nullptr);
+    EXPECT_FALSE(ButtonShown(controls, kIdBlocked)) << "nothing blocked yet";
+    KilledEvents killed;
+    winetest::EngineClient engine(killed.Recorder());
+    ASSERT_HRESULT_SUCCEEDED(engine.Connect(window->Frame(), winetest::kOtherClient));
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"Reset"));
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StartKiller"));
+
+    EXPECT_TRUE(window->NavigateAndWait(L"two.htm"));
+    browser::PumpBrowserFor(100);
+    using Asked = std::vector<std::pair<std::wstring, bool>>;
+    EXPECT_EQ(asked, (Asked{{L"http://ads.example/one.htm", false},
+                            {L"http://pop.example/win.htm?a=1&b=2", false}}));
+    EXPECT_TRUE(ButtonShown(controls, kIdBlocked));
+    EXPECT_EQ(ButtonText(controls, kIdBlocked), L"2");
+    EXPECT_EQ(Tooltip(controls, kIdBlocked), L"Pop-ups Velmora blocked on this page");
+    const MenuSeen seen = OpenMenu(controls, kIdBlocked, {});
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.texts, (std::vector<std::wstring>{L"http://pop.example/win.htm?a=1&&b=2",
+                                                     L"http://ads.example/one.htm"}));
+    ASSERT_EQ(seen.submenus.size(), 2u);
+    EXPECT_EQ(seen.submenus[0], (std::vector<std::wstring>{
+                                    L"Open this window", L"Always allow pop-ups from http://pop.example/"}));
+    EXPECT_EQ(seen.submenus[1], (std::vector<std::wstring>{
+                                    L"Open this window", L"Always allow pop-ups from http://ads.example/"}));
+    EXPECT_EQ(ReadStoreText(kExclude, "1"), std::nullopt) << "opening the menu changes nothing";
+
+    // By keyboard: the newest entry, its submenu, its second command.
+    OpenMenu(controls, kIdBlocked, {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN});
+    EXPECT_TRUE(WaitFor([&] { return ReadStoreText(kExclude, "1").has_value(); }, 5000));
+    EXPECT_EQ(ReadStoreText(kExclude, "1"), "http://pop.example/");
+    EXPECT_EQ(ReadStoreText(kExclude, "2"), std::nullopt);
+    EXPECT_EQ(window->StatusText(), L"Velmora will always allow pop-ups from http://pop.example/");
+
+    asked.clear();
+    EXPECT_TRUE(window->NavigateAndWait(L"two.htm"));
+    browser::PumpBrowserFor(100);
+    EXPECT_EQ(asked,
+              (Asked{{L"http://ads.example/one.htm", false}, {L"http://pop.example/win.htm?a=1&b=2", true}}));
+    EXPECT_EQ(ButtonText(controls, kIdBlocked), L"1") << "counted again from the new page";
+    EXPECT_TRUE(window->NavigateAndWait(L"plain.htm"));
+    EXPECT_FALSE(ButtonShown(controls, kIdBlocked));
+    engine.Release();
+}
+
+// "Open this window": the engine's one-time allowance, then the address in a new browser window that
+// neither the toolbar nor the watcher closes. Needs the engine's AllowOnce.
+TEST_F(BrowserTest, OpenThisWindowOpensTheBlockedAddressOnceAndItStays) {
+    const std::string onePopup =
+        "<html><head><title>One</title></head><body><script>window.open(\"http://ads.example/once.htm\")"
+        "</script></body></html>";
+    const std::wstring pages = WritePages(L"blocked-once", {{L"one.htm", onePopup}});
+    std::vector<std::pair<std::wstring, bool>> asked;
+    browser::HostOptions options;
+    options.popupObserver = [&](const std::wstring& url, bool created) { asked.emplace_back(url, created); };
+    browser::BrowserWindow* window = Open(L"", pages, options);
+    ASSERT_NE(window, nullptr);
+    const BandControls controls = ControlsOf(*window);
+    KilledEvents killed;
+    winetest::EngineClient engine(killed.Recorder());
+    ASSERT_HRESULT_SUCCEEDED(engine.Connect(window->Frame(), winetest::kOtherClient));
+    DISPID allowOnce = DISPID_UNKNOWN;
+    LPOLESTR name = const_cast<LPOLESTR>(L"AllowOnce");
+    if (FAILED(engine.Popup()->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &allowOnce))) {
+        engine.Release();
+        GTEST_SKIP() << "the engine has no AllowOnce yet";
+    }
+    ASSERT_HRESULT_SUCCEEDED(engine.Call(L"StartKiller"));
+    EXPECT_TRUE(window->NavigateAndWait(L"one.htm"));
+    browser::PumpBrowserFor(100);
+    ASSERT_EQ(ButtonText(controls, kIdBlocked), L"1");
+    const std::vector<HWND> before = browser::BrowserFrames();
+    asked.clear();
+    OpenMenu(controls, kIdBlocked, {VK_DOWN, VK_RIGHT, VK_RETURN});
+    ASSERT_TRUE(WaitFor([&] { return !asked.empty(); }, 5000));
+    EXPECT_EQ(asked[0], (std::pair<std::wstring, bool>{L"http://ads.example/once.htm", true}));
+    HWND opened = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (HWND frame : browser::BrowserFrames())
+            if (std::find(before.begin(), before.end(), frame) == before.end()) opened = frame;
+        return opened != nullptr;
+    }));
+    browser::PumpBrowserFor(1500);  // several of the watcher's ticks
+    EXPECT_TRUE(IsWindow(opened)) << "the window the user opened was closed";
+    EXPECT_EQ(killed.seen.size(), 1u) << "only the page's own window counts as closed";
+    engine.Release();
+}
+
 // A window that comes without NewWindow3 (here: opened by another program's call) is still closed by the
 // engine's watcher, and reported with its handle.
 TEST_F(BrowserTest, AWindowOpenedWithoutTheEventIsStillClosedByTheWatcher) {

@@ -13,8 +13,14 @@ struct MenuDriver {
     std::vector<UINT> keys;
     HWND owner = nullptr;
     int ticks = 0;
+    UINT_PTR endTimer = 0;
 };
 MenuDriver* g_driver = nullptr;
+
+void CALLBACK EndMenuLeftOpen(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (FindWindowW(L"#32768", nullptr) != nullptr) EndMenu();
+}
 
 void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     MenuDriver& driver = *g_driver;
@@ -34,10 +40,20 @@ void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timer, DWORD) {
         GetMenuItemInfoW(menu, i, TRUE, &info);
         driver.seen.texts.push_back(text);
         driver.seen.marked.push_back(info.hbmpChecked != nullptr || info.hbmpUnchecked != nullptr);
+        std::vector<std::wstring> subTexts;
+        HMENU sub = GetSubMenu(menu, i);
+        for (int j = 0; sub != nullptr && j < GetMenuItemCount(sub); ++j) {
+            wchar_t subText[128] = {};
+            GetMenuStringW(sub, j, subText, 127, MF_BYPOSITION);
+            subTexts.push_back(subText);
+        }
+        driver.seen.submenus.push_back(subTexts);
     }
     // The menu's loop reads the keys of the thread's queue.
     for (UINT key : driver.keys) PostMessageW(menuWindow, WM_KEYDOWN, key, 0);
     if (driver.keys.empty()) PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+    // Keys that chose nothing (a submenu left open) must not leave the test waiting in the menu's loop.
+    driver.endTimer = SetTimer(nullptr, 0, 3000, EndMenuLeftOpen);
 }
 
 std::wstring TempFolder() {
@@ -81,6 +97,22 @@ std::wstring Tooltip(const BandControls& controls, int buttonId) {
     return info.lpszText != nullptr ? info.lpszText : L"";
 }
 
+std::wstring ButtonText(const BandControls& controls, int buttonId) {
+    wchar_t text[64] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 63;
+    if (SendMessageW(controls.toolbar, TB_GETBUTTONINFOW, buttonId, reinterpret_cast<LPARAM>(&info)) < 0)
+        return {};
+    return text;
+}
+
+bool ButtonShown(const BandControls& controls, int buttonId) {
+    return SendMessageW(controls.toolbar, TB_ISBUTTONHIDDEN, buttonId, 0) == 0;
+}
+
 void ClickButton(const BandControls& controls, int buttonId) {
     SendMessageW(controls.band, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(controls.toolbar));
@@ -98,6 +130,7 @@ MenuSeen OpenMenu(const BandControls& controls, int buttonId, const std::vector<
     notify.hdr.code = TBN_DROPDOWN;
     notify.iItem = buttonId;
     SendMessageW(controls.band, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
+    if (driver.endTimer != 0) KillTimer(nullptr, driver.endTimer);
     g_driver = nullptr;
     return driver.seen;
 }

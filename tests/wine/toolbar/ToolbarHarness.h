@@ -19,6 +19,7 @@ namespace velmora::toolbartest {
 inline constexpr int kIdConfig = 101;
 inline constexpr int kIdPause = 102;
 inline constexpr int kIdSearch = 104;
+inline constexpr int kIdBlocked = 105;
 
 struct BandControls {
     HWND band = nullptr;
@@ -34,10 +35,14 @@ bool PauseEnabled(const BandControls& controls);
 std::wstring Tooltip(const BandControls& controls, int buttonId);
 // Clicks the face of a button (the toolbar's WM_COMMAND to the band window).
 void ClickButton(const BandControls& controls, int buttonId);
+// A button's text and whether it is shown.
+std::wstring ButtonText(const BandControls& controls, int buttonId);
+bool ButtonShown(const BandControls& controls, int buttonId);
 
 struct MenuSeen {
     std::vector<std::wstring> texts;
     std::vector<bool> marked;  // an entry with a picture for its check states
+    std::vector<std::vector<std::wstring>> submenus;  // each entry's submenu texts, empty for none
     bool opened = false;
 };
 // Opens a button's drop-down menu as a click on its arrow does, reads it once it is shown, then sends

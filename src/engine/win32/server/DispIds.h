@@ -29,6 +29,7 @@ inline constexpr DISPID kTestPopupKiller = 14;
 inline constexpr DISPID kBlockNewWindow = 15;
 inline constexpr DISPID kRecordLastURL = 16;
 inline constexpr DISPID kAllowOnce = 17;
+inline constexpr DISPID kAllowSite = 18;
 inline constexpr DISPID kBlockNewWindow3 = 19;
 
 // __Popup events

@@ -91,6 +91,8 @@ com::DispatchTable PopupObject::Members() {
          [&popup](const DispatchArgs& a, DispatchResult& r) { r.SetBool(popup.RecordLastURL(a.String(0))); }},
         {L"AllowOnce", dispid::kAllowOnce, MemberKind::Method, 1,
          [&popup](const DispatchArgs& a, DispatchResult&) { popup.AllowOnce(a.String(0)); }},
+        {L"AllowSite", dispid::kAllowSite, MemberKind::Method, 1,
+         [&popup](const DispatchArgs& a, DispatchResult& r) { r.SetString(popup.AllowSite(a.String(0))); }},
         {L"BlockNewWindow3", dispid::kBlockNewWindow3, MemberKind::Method, 2,
          [&popup](const DispatchArgs& a, DispatchResult& r) {
              r.SetBool(popup.BlockNewWindow3(a.String(0), a.Long(1)));

@@ -25,5 +25,7 @@ bool StartBrowserThread(const HostOptions& options, const std::wstring& url, HWN
 inline constexpr UINT kRunMessage = WM_APP + 0x501;
 // A private message: loads the page whose navigation is pending.
 inline constexpr UINT kLoadMessage = WM_APP + 0x502;
+// Opens the windows asked for by Navigate2 with navOpenInNewWindow, after the call has returned.
+inline constexpr UINT kNewWindowMessage = WM_APP + 0x503;
 
 }  // namespace velmora::browser

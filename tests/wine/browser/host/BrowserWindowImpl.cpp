@@ -359,6 +359,12 @@ void BrowserWindowImpl::StartNavigation(const std::wstring& link) {
     PostMessageW(frame_, kLoadMessage, 0, 0);
 }
 
+void BrowserWindowImpl::StartNewWindow(const std::wstring& link) {
+    if (closing_) return;
+    newWindows_.push_back(CompleteUrl(link));
+    PostMessageW(frame_, kNewWindowMessage, 0, 0);
+}
+
 bool BrowserWindowImpl::NavigateAndWait(const std::wstring& url, DWORD timeoutMs) {
     const int before = settled_;
     const HWND frame = frame_;
@@ -791,6 +797,12 @@ LRESULT BrowserWindowImpl::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lP
         case kLoadMessage:
             LoadPending();
             return 0;
+        case kNewWindowMessage: {
+            std::vector<std::wstring> urls;
+            urls.swap(newWindows_);
+            for (const std::wstring& url : urls) OpenPopup(PopupRequest{url, false, false});
+            return 0;
+        }
         case kRunMessage:
             (*reinterpret_cast<const std::function<void(BrowserWindow&)>*>(lParam))(*this);
             return 1;

@@ -88,6 +88,7 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
 
     // BrowserPort
     void StartNavigation(const std::wstring& url) override;
+    void StartNewWindow(const std::wstring& url) override;
     ComPtr<IDispatch> CurrentDocument() override { return document_; }
     std::wstring CurrentUrl() override { return LocationUrl(); }
     std::wstring CurrentTitle() override { return Title(); }
@@ -135,6 +136,7 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     ComPtr<IDispatch> document_;
     std::vector<std::wstring> history_;
     std::vector<std::wstring> pending_;
+    std::vector<std::wstring> newWindows_;
     bool goingBack_ = false;
     std::wstring statusText_;
     int completed_ = 0;

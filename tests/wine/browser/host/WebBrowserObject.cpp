@@ -269,12 +269,20 @@ STDMETHODIMP WebBrowserObject::Navigate(BSTR url, VARIANT*, VARIANT*, VARIANT*, 
     return S_OK;
 }
 
-// Only the address is used: the flags, the target frame, post data and headers are ignored.
-STDMETHODIMP WebBrowserObject::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
+// Only the address and navOpenInNewWindow are used: the other flags, the target frame, post data and
+// headers are ignored.
+STDMETHODIMP WebBrowserObject::Navigate2(VARIANT* url, VARIANT* flags, VARIANT*, VARIANT*, VARIANT*) {
     if (port_ == nullptr) return E_FAIL;
     const std::wstring text = UrlText(url);
     if (text.empty()) return E_INVALIDARG;
-    port_->StartNavigation(text);
+    VARIANT number;
+    VariantInit(&number);
+    if (flags != nullptr && SUCCEEDED(VariantChangeType(&number, flags, 0, VT_I4)) &&
+        (V_I4(&number) & navOpenInNewWindow) != 0) {
+        port_->StartNewWindow(text);
+    } else {
+        port_->StartNavigation(text);
+    }
     return S_OK;
 }
 

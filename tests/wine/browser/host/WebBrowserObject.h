@@ -19,6 +19,8 @@ namespace velmora::browser {
 class BrowserPort {
   public:
     virtual void StartNavigation(const std::wstring& url) = 0;
+    // Navigate2 with navOpenInNewWindow: a new browser window at url, asked for as a page's would be.
+    virtual void StartNewWindow(const std::wstring& url) = 0;
     virtual Microsoft::WRL::ComPtr<IDispatch> CurrentDocument() = 0;
     virtual std::wstring CurrentUrl() = 0;
     virtual std::wstring CurrentTitle() = 0;
