@@ -499,7 +499,6 @@ TEST_F(BrowserTest, WindowsTheUserAskedForAreNeverBlockedAndANewOneStays) {
 
     // A middle click on the page's link: the window opens and stays, and nothing is reported for it.
     std::vector<HWND> before = browser::BrowserFrames();
-    const size_t killedBefore = killed.seen.size();
     RECT link{};
     for (const browser::ElementView& element : window->Elements()) {
         if (element.tagName == L"A") link = element.box;
@@ -510,7 +509,12 @@ TEST_F(BrowserTest, WindowsTheUserAskedForAreNeverBlockedAndANewOneStays) {
     ASSERT_TRUE(WaitFor([&] { return newFrame(before) != nullptr; }, 5000)) << "no window for the middle click";
     const HWND story = newFrame(before);
     EXPECT_TRUE(stays(story));
-    EXPECT_EQ(killed.seen.size(), killedBefore);
+    // (The frames of the cases above that the watcher closed may still be reported late: only this
+    // window's own reports count.)
+    const LONG storyHandle = static_cast<LONG>(reinterpret_cast<intptr_t>(story));
+    EXPECT_TRUE(std::none_of(killed.seen.begin(), killed.seen.end(),
+                             [&](const KilledEvents::Killed& k) { return k.hwnd == storyHandle; }));
+    EXPECT_FALSE(blockedAtOpen(L"http://news.example/middle.htm"));
 
     // The page's script asks for its own window right after: blocked before it opens.
     before = browser::BrowserFrames();
