@@ -31,7 +31,7 @@ class Win32EditField final : public EditField {
         const int length = GetWindowTextLengthW(window_);
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
         const int copied = GetWindowTextW(window_, text.data(), length + 1);
-        return com::ToAnsi(text.c_str(), static_cast<size_t>(std::max(copied, 0)));
+        return com::ToUtf8(text.c_str(), static_cast<size_t>(std::max(copied, 0)));
     }
     void SetText(const std::string& text) override {
         SendMessageW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(com::ToWide(text).c_str()));

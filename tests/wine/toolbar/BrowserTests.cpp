@@ -21,6 +21,7 @@
 #include "StoreText.h"
 #include "ToolbarHarness.h"
 #include "shared/win32/Handles.h"
+#include "shared/win32/WideText.h"
 
 namespace velmora::toolbartest {
 namespace {
@@ -219,6 +220,42 @@ TEST_F(BrowserTest, SearchesGoToTheChosenEngineWithTheQueryEncodedAndRememberAsT
         EXPECT_EQ(Tooltip(controls, kIdSearch), L"Search Gamma");
         EXPECT_EQ(OpenMenu(controls, kIdSearch, {}).marked, (std::vector<bool>{false, true}));
         EXPECT_EQ(ReadStoreText(kSearch, "LastSearch1"), std::nullopt);  // the same query stays one entry
+    }));
+}
+
+// Text beyond the code page (Western European in the prefix) is kept whole: the query goes out as UTF-8
+// percent-encoding, the box and the history keep it as typed, and "Last_URL" holds the address as it is.
+TEST_F(BrowserTest, TextOfEveryScriptIsSearchedRememberedAndRecordedWhole) {
+    UseEngines1And3();
+    HWND frame = browser::OpenBrowserOnThread(browser::HostOptions{}, L"index.htm");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(browser::RunInBrowser(frame, [&](browser::BrowserWindow& window) {
+        const BandControls controls = ControlsOf(window);
+        ASSERT_NE(controls.edit, nullptr);
+        const struct Case {
+            std::wstring typed;
+            std::string sent;
+        } cases[] = {
+            {L"Zürich 東京 Ж", "Z%C3%BCrich%20%E6%9D%B1%E4%BA%AC%20%D0%96"},
+            {L"αθήνα", "%CE%B1%CE%B8%CE%AE%CE%BD%CE%B1"},
+            {L"\U00010400 50%", "%F0%90%90%80%2050%25"},
+        };
+        for (const Case& c : cases) {
+            const std::string typed = win32::ToUtf8(c.typed);
+            SCOPED_TRACE(typed);
+            const std::string address = "http://alpha.example/?q=" + c.sent;
+            FocusSearchBox(window, controls);
+            SetSearchText(controls, c.typed);
+            PressKey(controls, VK_RETURN);
+            EXPECT_EQ(win32::ToUtf8(window.LocationUrl()), address);
+            EXPECT_EQ(ReadStoreText(kTop, "Last_URL"), address);
+            EXPECT_EQ(ReadStoreText(kSearch, "LastSearch0"), typed);
+            wchar_t entry[64] = {};
+            ASSERT_NE(SendMessageW(controls.combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(entry)), CB_ERR);
+            EXPECT_EQ(std::wstring(entry), c.typed);
+        }
+        window.Navigate(L"http://例え.テスト/Ж?\U00010400");
+        EXPECT_EQ(ReadStoreText(kTop, "Last_URL"), "http://例え.テスト/Ж?𐐀");
     }));
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "shared/win32/WideText.h"
 #include "shared/win32/WinInclude.h"
 
 namespace velmora::engine::win32 {
@@ -14,11 +15,11 @@ bool Win32Keyboard::RefreshKeyboardState() {
 
 std::string Win32Keyboard::KeyName(int32_t keystroke, size_t maxChars) {
     if (maxChars == 0 || maxChars >= static_cast<size_t>(INT_MAX)) return {};
-    std::string buffer(maxChars + 1, '\0');
-    const int length = GetKeyNameTextA(keystroke, buffer.data(), static_cast<int>(buffer.size()));
+    std::wstring buffer(maxChars + 1, L'\0');
+    const int length = GetKeyNameTextW(keystroke, buffer.data(), static_cast<int>(buffer.size()));
     if (length <= 0) return {};
-    buffer.resize(static_cast<size_t>(length) < maxChars ? static_cast<size_t>(length) : maxChars);
-    return buffer;
+    return velmora::win32::ToUtf8(buffer.data(),
+                                  static_cast<size_t>(length) < maxChars ? static_cast<size_t>(length) : maxChars);
 }
 
 }  // namespace velmora::engine::win32
