@@ -148,7 +148,9 @@ TEST(LogLineText, OldLinesDecodeOnlyWhatWouldBeWrittenTheSameAgain) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DecodeLogLine(c.line), c.shown) << c.line;
-        if (c.line.find('\xe9') == std::string::npos) EXPECT_EQ(EncodeLogLine(c.shown), c.line);
+        if (c.line.find('\xe9') == std::string::npos) {
+            EXPECT_EQ(EncodeLogLine(c.shown), c.line);
+        }
     }
 }
 
