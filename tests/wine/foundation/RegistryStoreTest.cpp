@@ -89,7 +89,7 @@ TEST_F(RegistryOverWin32, TextOfEveryScriptRoundTripsAndCodePageTextReadsAsWritt
     const struct Case {
         const char* what;
         std::string text;
-        std::wstring stored;
+        const wchar_t* stored;
     } cases[] = {
         {"Latin with accents", "Zürich Ärger", L"Zürich Ärger"},
         {"Cyrillic", "http://журнал.рф/Ж", L"http://журнал.рф/Ж"},
@@ -112,7 +112,7 @@ TEST_F(RegistryOverWin32, TextOfEveryScriptRoundTripsAndCodePageTextReadsAsWritt
         ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, win32::ToWide(sub).c_str(), win32::ToWide(name).c_str(),
                                RRF_RT_REG_SZ, nullptr, data, &bytes),
                   ERROR_SUCCESS);
-        EXPECT_EQ(std::wstring(data), c.stored);
+        EXPECT_EQ(std::wstring_view(data), std::wstring_view(c.stored));
     }
     Put("Earlier", REG_SZ, "Z\xfcrich \xc4rger caf\xe9");  // the A function, in the code page
     SettingValue earlier;
@@ -163,14 +163,14 @@ TEST_F(RegistryOverWin32, SaveCreatesEveryMissingKeyAndWritesExactlyTheDataBytes
         DWORD type;
         std::string data;
     } expected[] = {
-        {"Text", REG_SZ, "abc"},  // no terminator added
-        {"Flag", REG_SZ, "True"},
+        {"Text", REG_SZ, wintest::Utf16Bytes("abc")},  // no terminator added
+        {"Flag", REG_SZ, wintest::Utf16Bytes("True")},
         {"Number", REG_DWORD, Bytes({0x88, 0x13, 0x00, 0x00})},
         {"Big", REG_DWORD_BIG_ENDIAN, Bytes({0x00, 0x00, 0x01, 0x00})},
         {"Blob", REG_BINARY, std::string("x\0y", 3)},
     };
     for (const auto& e : expected) {
-        auto raw = GetRaw(HKEY_CURRENT_USER, deep, e.name);
+        auto raw = wintest::GetStored(HKEY_CURRENT_USER, deep, e.name);
         ASSERT_TRUE(raw.has_value()) << e.name;
         EXPECT_EQ(raw->type, e.type) << e.name;
         EXPECT_EQ(raw->data, e.data) << e.name;
