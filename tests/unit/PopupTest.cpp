@@ -400,9 +400,11 @@ TEST_F(PopupTest, EveryJudgementSparesTheSameSitesInEveryScript) {
         const char* logged;
     } cases[] = {
         {"http://例え.テスト/", "http://例え.テスト/page", true, ""},
-        {"http://例え.テスト/", "http://広告.テスト/ad", false, "http://%E5%BA%83%E5%91%8A.%E3%83%86%E3%82%B9%E3%83%88/ad"},
+        {"http://例え.テスト/", "http://広告.テスト/ad", false,
+         "http://%E5%BA%83%E5%91%8A.%E3%83%86%E3%82%B9%E3%83%88/ad"},
         {"http://Журнал.рф", "http://ЖУРНАЛ.РФ/x", true, ""},
-        {"http://журнал.рф", "http://жарнал.рф/x", false, "http://%D0%B6%D0%B0%D1%80%D0%BD%D0%B0%D0%BB.%D1%80%D1%84/x"},
+        {"http://журнал.рф", "http://жарнал.рф/x", false,
+         "http://%D0%B6%D0%B0%D1%80%D0%BD%D0%B0%D0%BB.%D1%80%D1%84/x"},
         {"http://Ärger.example", "http://äRGER.example/", true, ""},
         {"http://ärger.example", "http://arger.example/", false, "http://arger.example/"},
         {"http://αθήνα.gr", "http://ΑΘΉΝΑ.GR/", true, ""},
@@ -434,9 +436,9 @@ TEST_F(PopupTest, EveryJudgementSparesTheSameSitesInEveryScript) {
                 f.timers.live.at(0)->Fire();
                 EXPECT_EQ(f.desktop.Posted().empty(), c.spared);
             }
-            EXPECT_EQ(recorder.log, c.spared ? std::vector<std::string>{}
-                                             : std::vector<std::string>{"Killed " + std::to_string(pop) + " " +
-                                                                        c.url});
+            EXPECT_EQ(recorder.log,
+                      c.spared ? std::vector<std::string>{}
+                               : std::vector<std::string>{"Killed " + std::to_string(pop) + " " + c.url});
             EXPECT_EQ(f.Log(), c.spared ? std::string() : std::string(c.logged) + "\r\n");
         }
     }

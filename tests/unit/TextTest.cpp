@@ -79,14 +79,16 @@ TEST(Utf8Walk, WellFormedStepsAndMalformedBytesOneByOne) {
         {"ä", U'ä', 2},
         {"例", U'例', 3},
         {"𐐀", U'𐐀', 4},
-        {"\xc0\x80", kMalformedBase + 0xC0, 1},      // overlong NUL
-        {"\xe0\x80\x80", kMalformedBase + 0xE0, 1},  // overlong
-        {"\xed\xa0\x80", kMalformedBase + 0xED, 1},  // surrogate
+        {"\xc0\x80", kMalformedBase + 0xC0, 1},          // overlong NUL
+        {"\xe0\x80\x80", kMalformedBase + 0xE0, 1},      // overlong
+        {"\xed\xa0\x80", kMalformedBase + 0xED, 1},      // surrogate
         {"\xf4\x90\x80\x80", kMalformedBase + 0xF4, 1},  // beyond U+10FFFF
         {"\xf5\x80\x80\x80", kMalformedBase + 0xF5, 1},
-        {"\x80", kMalformedBase + 0x80, 1},        // continuation without a lead
-        {"\xe4\xbe", kMalformedBase + 0xE4, 1},    // cut at the end
-        {"\xe4" "A\x8b", kMalformedBase + 0xE4, 1},  // interrupted
+        {"\x80", kMalformedBase + 0x80, 1},      // continuation without a lead
+        {"\xe4\xbe", kMalformedBase + 0xE4, 1},  // cut at the end
+        {"\xe4"
+         "A\x8b",
+         kMalformedBase + 0xE4, 1},  // interrupted
     };
     for (const Case& c : cases) {
         const Utf8Step step = DecodeUtf8(c.text, 0);
@@ -133,7 +135,7 @@ TEST(LogLineText, OldLinesDecodeOnlyWhatWouldBeWrittenTheSameAgain) {
     } cases[] = {
         {"http://ads.example/pop", "http://ads.example/pop"},
         {"http://x/a%20b%25c%3F", "http://x/a%20b%25c%3F"},
-        {"http://x/?q=%E4%BD%A0", "http://x/?q=你"},  // the same address as the browser shows it
+        {"http://x/?q=%E4%BD%A0", "http://x/?q=你"},         // the same address as the browser shows it
         {"http://x/?q=%e4%bd%a0", "http://x/?q=%e4%bd%a0"},  // lower case: not what the log writes
         {"http://x/?q=%C0%80", "http://x/?q=%C0%80"},        // overlong
         {"http://x/?q=%ED%A0%80", "http://x/?q=%ED%A0%80"},  // a surrogate

@@ -85,9 +85,9 @@ std::string FromEarlierLog(const std::string& line) {
 
 bool Win32TextFileReader::ReadLines(const std::string& path,
                                     const std::function<void(const std::string&)>& line) {
-    velmora::win32::UniqueKernelHandle file(
-        CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    velmora::win32::UniqueKernelHandle file(CreateFileW(
+        ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     std::vector<char> buffer(64 * 1024);
     LineSplitter splitter(kLongestLogLine, [&line](const std::string& text) { line(FromEarlierLog(text)); });

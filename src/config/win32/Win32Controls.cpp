@@ -98,7 +98,8 @@ void Win32ListBox::AddItem(const std::string& text, int32_t index) {
     if (index < 0) {
         SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     } else {
-        SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(wide.c_str()));
+        SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(wide.c_str()));
     }
 }
 

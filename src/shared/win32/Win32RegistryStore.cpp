@@ -93,18 +93,22 @@ class Win32RegistryKey final : public RegistryKey {
 
     bool SetValue(const std::string& name, const RawValue& value, StoreStatus& result) override {
         // Exactly the data: the caller decides whether text carries a terminator. Text goes to the store as
-        // UTF-16, the form the W functions take, so every script is kept.
+        // UTF-16, the form the W functions take, so every script is kept. The system counts one character
+        // more for text whose last character is not NUL when the character after it is NUL (as NT does),
+        // and a std::wstring always has a NUL there; a non-NUL character after the data keeps the count
+        // exact (and the buffer non-empty for empty text).
         std::wstring wide;
         const BYTE* bytes = reinterpret_cast<const BYTE*>(value.data.data());
         DWORD size = static_cast<DWORD>(value.data.size());
         if (IsTextType(value.type)) {
             wide = ToWide(value.data);
-            wide.push_back(L'\0');  // never written (not counted): a non-empty buffer for empty text
+            size = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+            wide.push_back(L'\x01');
             bytes = reinterpret_cast<const BYTE*>(wide.data());
-            size = static_cast<DWORD>((wide.size() - 1) * sizeof(wchar_t));
         }
         const std::wstring wideName = ToWide(name);
-        LONG status = RegSetValueExW(key_.Get(), wideName.c_str(), 0, static_cast<DWORD>(value.type), bytes, size);
+        LONG status =
+            RegSetValueExW(key_.Get(), wideName.c_str(), 0, static_cast<DWORD>(value.type), bytes, size);
         result = WriteOutcome(status);
         return status == ERROR_SUCCESS;
     }

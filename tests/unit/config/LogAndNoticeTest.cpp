@@ -51,7 +51,8 @@ TEST_F(LogTab, AddressesBeyondAsciiShowAndExcludeAsTheyWere) {
         std::string shown;
         std::string site;
     } cases[] = {
-        {"http://%E4%BE%8B%E3%81%88.%E3%83%86%E3%82%B9%E3%83%88/ad", "http://例え.テスト/ad", "http://例え.テスト"},
+        {"http://%E4%BE%8B%E3%81%88.%E3%83%86%E3%82%B9%E3%83%88/ad", "http://例え.テスト/ad",
+         "http://例え.テスト"},
         {"http://%D0%B6%D1%83%D1%80.%D1%80%D1%84/", "http://жур.рф/", "http://жур.рф"},
         {"http://z%C3%BCrich.example/%F0%90%90%80", "http://zürich.example/𐐀", "http://zürich.example"},
         {"http://x.example/?q=%25E4%BD%A0", "http://x.example/?q=%E4%BD%A0", "http://x.example"},

@@ -375,7 +375,8 @@ TEST_F(SettingsWindowWine, ExcludeEditorReadsTypesAndWritesSitesOfEveryScript) {
         {L"http://広告.テスト", ""},
         {L"HTTP://例え.テスト", "The URL you entered already exists in the list, please enter another"},
         {L"http://Журнал.рф/\U00010400", ""},
-        {L"http://ЖУРНАЛ.РФ/\U00010428", "The URL you entered already exists in the list, please enter another"},
+        {L"http://ЖУРНАЛ.РФ/\U00010428",
+         "The URL you entered already exists in the list, please enter another"},
         {L"http://zürich.example", ""},
     };
     for (const Case& c : cases) {
@@ -532,8 +533,8 @@ TEST_F(SettingsWindowWine, LogTabShowsAndExcludesAddressesOfEveryScriptAsTheyWer
                               "http://%E4%BE%8B%E3%81%88.%E3%83%86%E3%82%B9%E3%83%88/ad?q=%25E4%BD%A0"});
     Open();
     HWND log = Item(IDC_LSTCLOSEDWND);
-    EXPECT_EQ(ListItems(log), (std::vector<std::string>{"http://例え.テスト/ad?q=%E4%BD%A0", "http://жур.рф/𐐀",
-                                                       "http://café.example/old"}));
+    EXPECT_EQ(ListItems(log), (std::vector<std::string>{"http://例え.テスト/ad?q=%E4%BD%A0",
+                                                        "http://жур.рф/𐐀", "http://café.example/old"}));
     for (int i = 0; i < 3; ++i) SendMessageW(log, LB_SETSEL, TRUE, i);
     Click(dialog, IDC_CMDADDTO);
     const std::vector<std::string> sites{"http://例え.テスト", "http://жур.рф", "http://café.example"};

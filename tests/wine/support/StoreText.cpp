@@ -21,7 +21,8 @@ bool WriteStoreText(std::string_view keyPath, std::string_view name, std::string
 
 std::optional<std::string> ReadStoreText(std::string_view keyPath, std::string_view name) {
     win32::UniqueHKey key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::ToWide(keyPath).c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::ToWide(keyPath).c_str(), 0, KEY_READ, key.Put()) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     const std::wstring valueName = win32::ToWide(name);
     DWORD type = 0;
@@ -34,12 +35,14 @@ std::optional<std::string> ReadStoreText(std::string_view keyPath, std::string_v
                          &bytes) != ERROR_SUCCESS) {
         return std::nullopt;
     }
-    return win32::ToUtf8(std::wstring_view(data.data()));  // up to the first NUL, as the system's readers take it
+    return win32::ToUtf8(
+        std::wstring_view(data.data()));  // up to the first NUL, as the system's readers take it
 }
 
 void DeleteStoreValue(std::string_view keyPath, std::string_view name) {
     win32::UniqueHKey key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::ToWide(keyPath).c_str(), 0, KEY_WRITE, key.Put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::ToWide(keyPath).c_str(), 0, KEY_WRITE, key.Put()) !=
+        ERROR_SUCCESS)
         return;
     RegDeleteValueW(key.Get(), win32::ToWide(name).c_str());
 }
