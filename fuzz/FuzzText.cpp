@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string a = input.ConsumeRandomLengthString(256);
     const std::string b = input.ConsumeRemainingBytesAsString();
 
-    FUZZ_CHECK(EqualsNoCase(a, a) && StartsWithNoCase(a + b, a));
+    FUZZ_CHECK(EqualsNoCase(a, a));
+    // A text cut inside a character is no prefix of the whole character; well-formed text always is.
+    if (IsWellFormed(a)) FUZZ_CHECK(StartsWithNoCase(a + b, a));
     const bool equal = EqualsNoCase(a, b);
     FUZZ_CHECK(equal == EqualsNoCase(b, a));
     if (equal) FUZZ_CHECK(StartsWithNoCase(a, b) && StartsWithNoCase(b, a));

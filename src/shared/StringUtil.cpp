@@ -4,18 +4,10 @@
 
 namespace velmora {
 namespace {
+
 char UpperChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
-}  // namespace
-
-std::string ToUpper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = UpperChar(c);
-    return result;
-}
-
-namespace {
 
 // Walks a and b together, character by character, until one of them ends or they differ. Folded lengths
 // may differ (the Kelvin sign takes three bytes, "k" one), so the texts are never compared by size.
@@ -37,6 +29,12 @@ FoldedWalk WalkWhileEqual(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::string ToUpper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = UpperChar(c);
+    return result;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     const FoldedWalk end = WalkWhileEqual(a, b);
