@@ -51,6 +51,22 @@ Utf8Step DecodeUtf8(std::string_view text, size_t pos) {
     return {value, length};
 }
 
+size_t PreviousCharacter(std::string_view text, size_t pos) {
+    // A character takes at most four bytes: the nearest start from which one step ends exactly at pos.
+    for (size_t back = 2; back <= 4 && back <= pos; ++back) {
+        if (!IsContinuation(static_cast<unsigned char>(text[pos - back + 1]))) break;
+        const Utf8Step step = DecodeUtf8(text, pos - back);
+        if (step.value < kMalformedBase && step.length == back) return pos - back;
+    }
+    return pos - 1;
+}
+
+size_t CountCharacters(std::string_view text) {
+    size_t count = 0;
+    for (size_t pos = 0; pos < text.size(); pos += DecodeUtf8(text, pos).length) ++count;
+    return count;
+}
+
 char32_t FoldCase(char32_t value) {
     if (value < 0x80) return (value >= 'A' && value <= 'Z') ? value + ('a' - 'A') : value;
     const auto* end = std::end(kFoldings);

@@ -19,6 +19,11 @@ inline constexpr char32_t kMalformedBase = 0x110000;
 // malformed, as the standard has it.
 Utf8Step DecodeUtf8(std::string_view text, size_t pos);
 
+// Where the character that ends at pos begins (pos > 0); a malformed byte is a character of its own.
+size_t PreviousCharacter(std::string_view text, size_t pos);
+// The characters of the text, a malformed byte counting as one.
+size_t CountCharacters(std::string_view text);
+
 // The character's simple case folding (itself when it has none): letters of every script with letter case
 // fold to one form.
 char32_t FoldCase(char32_t value);

@@ -1,5 +1,6 @@
 #include "config/win32/Win32Controls.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,12 @@ void Win32TextBox::SetFocus() {
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hwnd_), TRUE);
 }
 void Win32TextBox::Select(int32_t start, int32_t length) {
-    SendMessageA(hwnd_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
+    // The core counts bytes of its UTF-8 text; the box, UTF-16 units.
+    const std::string text = Text();
+    const size_t first = static_cast<size_t>(std::max(start, 0));
+    const size_t last = first + static_cast<size_t>(std::max(length, 0));
+    SendMessageW(hwnd_, EM_SETSEL, velmora::win32::Utf16Offset(text, first),
+                 velmora::win32::Utf16Offset(text, last));
 }
 
 std::string Win32ComboBox::Text() const {

@@ -32,4 +32,14 @@ std::wstring ToWide(std::string_view text) {
     return result;
 }
 
+size_t Utf8Offset(std::wstring_view text, size_t units) {
+    if (units >= text.size()) return ToUtf8(text).size();
+    if (units > 0 && IS_HIGH_SURROGATE(text[units - 1]) && IS_LOW_SURROGATE(text[units])) --units;
+    return ToUtf8(text.substr(0, units)).size();
+}
+
+size_t Utf16Offset(std::string_view text, size_t bytes) {
+    return ToWide(text.substr(0, bytes < text.size() ? bytes : text.size())).size();
+}
+
 }  // namespace velmora::win32

@@ -10,4 +10,9 @@ std::string ToUtf8(const wchar_t* text, size_t length);
 std::string ToUtf8(std::wstring_view text);
 std::wstring ToWide(std::string_view text);
 
+// A place in a text, counted as Windows counts it (UTF-16 units) and as the core does (bytes of UTF-8). A
+// place inside a surrogate pair is taken as before the pair; one beyond the end as the end.
+size_t Utf8Offset(std::wstring_view text, size_t units);
+size_t Utf16Offset(std::string_view text, size_t bytes);
+
 }  // namespace velmora::win32
