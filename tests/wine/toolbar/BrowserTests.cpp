@@ -297,6 +297,19 @@ TEST_F(BrowserTest, KeysAndFocusThroughTheRealEditField) {
     GetWindowTextW(controls.edit, text, 64);
     EXPECT_STREQ(text, L"aef");
 
+    // Beyond the code page: the character before the caret goes whole, a pair of UTF-16 units included,
+    // and the caret and the status count as the user does.
+    SetSearchText(controls, L"Zü\U00010400b");
+    SendMessageW(controls.edit, EM_SETSEL, 4, 4);  // after the character beyond the BMP
+    PressKey(controls, VK_BACK);
+    GetWindowTextW(controls.edit, text, 64);
+    EXPECT_STREQ(text, L"Züb");
+    SendMessageW(controls.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                 reinterpret_cast<LPARAM>(&selEnd));
+    EXPECT_EQ(selStart, 2u);
+    EXPECT_EQ(selEnd, 2u);
+    EXPECT_EQ(window->StatusText(), L"3");
+
     SetFocus(window->PageArea());
     browser::PumpBrowserFor(50);
     EXPECT_FALSE(window->BandHasFocus());
