@@ -431,7 +431,9 @@ TEST_F(PopupTest, EveryJudgementSparesTheSameSitesInEveryScript) {
             } else {
                 pop = f.desktop.Open("IEFrame", "Offer");
                 if (path == Path::WatcherByLastUrl) f.SetLastUrl(c.url);
-                if (path == Path::WatcherByRecordedUrl) EXPECT_TRUE(p->RecordLastURL(c.url));
+                if (path == Path::WatcherByRecordedUrl) {
+                    EXPECT_TRUE(p->RecordLastURL(c.url));
+                }
                 EXPECT_EQ(f.store.Text(schema::kStoreRoot, std::string(schema::kTopKey), "Last_URL"), c.url);
                 f.timers.live.at(0)->Fire();
                 EXPECT_EQ(f.desktop.Posted().empty(), c.spared);
