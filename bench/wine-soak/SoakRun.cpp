@@ -32,7 +32,7 @@ constexpr DWORD kCloseTimeoutMs = 20000;
 constexpr DWORD kEndTimeoutMs = 30000;
 
 std::string Narrow(const std::wstring& text) {
-    return velmora::com::ToAnsi(text.c_str(), text.size());
+    return velmora::com::ToUtf8(text.c_str(), text.size());
 }
 
 bool IsExcludedRound(int round) {

@@ -51,9 +51,8 @@ std::string SiteOfAddress(std::string_view address) {
 }
 
 bool ListContains(const ListBox& list, std::string_view text) {
-    const std::string wanted = ToUpper(text);
     for (int32_t i = 0; i < list.Count(); ++i) {
-        if (ToUpper(list.Item(i)) == wanted) return true;
+        if (EqualsNoCase(list.Item(i), text)) return true;
     }
     return false;
 }

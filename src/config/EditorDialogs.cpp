@@ -37,9 +37,8 @@ void AddUrlDialog::cmdOK_Click() {
         box.SetFocus();
         return;
     }
-    const std::string wanted = ToUpper(text);
     for (int32_t i = 0; i < list_.Count(); ++i) {
-        if (ToUpper(list_.Item(i)) != wanted) continue;
+        if (!EqualsNoCase(list_.Item(i), text)) continue;
         messages_.Show(std::string(texts::kDuplicateUrl), std::string(texts::kMessageCaption),
                        MessageIcon::Information);
         box.SetFocus();

@@ -6,6 +6,7 @@
 #include "config/LogLines.h"
 #include "config/SettingsWindow.h"
 #include "shared/AutomationError.h"
+#include "shared/LogLine.h"
 #include "shared/StringUtil.h"
 
 namespace velmora::config {
@@ -26,7 +27,7 @@ void SettingsWindow::RefreshLog() {
     ports_.files.ReadLines(path, [&recent](const std::string& whole) {
         // The list shows a line up to its first NUL, so that is the line: two lines that differ only
         // after it are one entry.
-        const std::string line(UpToNul(whole).substr(0, kLongestLogLine));
+        const std::string line = DecodeLogLine(UpToNul(whole).substr(0, kLongestLogLine));
         // A blank line names no window, and its empty "site" would exclude every address.
         if (line.empty()) return;
         for (auto it = recent.begin(); it != recent.end(); ++it) {

@@ -21,7 +21,7 @@ void HandleHiddenWindowMessage(Engine& engine, uint32_t message, uintptr_t /*wPa
     if (!keyboard.RefreshKeyboardState()) return;
     std::string name = keyboard.KeyName(static_cast<int32_t>(lParam), kKeyNameChars);
     if (name.empty()) return;
-    if (ToUpper(name) != ToUpper(engine.pauseKeyText)) return;
+    if (!EqualsNoCase(name, engine.pauseKeyText)) return;
     // Hold the killer: pausing raises an event whose handler may run a final release.
     if (std::shared_ptr<Popup> killer = engine.sharedKiller) killer->PauseKiller();
 }

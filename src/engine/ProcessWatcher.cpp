@@ -2,6 +2,7 @@
 
 #include "engine/EngineTexts.h"
 #include "shared/ErrorTrap.h"
+#include "shared/LogLine.h"
 #include "shared/Registry.h"
 #include "shared/Schema.h"
 #include "shared/StringUtil.h"
@@ -132,7 +133,7 @@ bool ProcessWatcher::IsExcludedUrl(const std::string& url) const {
 std::optional<std::string> ProcessWatcher::CoveringEntry(const std::string& url) const {
     for (const std::string& entry : exclude_.Items()) {
         // An empty entry would match every address and silently switch the blocker off.
-        if (entry.empty() || entry.size() > url.size()) continue;
+        if (entry.empty()) continue;
         if (StartsWithNoCase(url, entry)) return entry;
     }
     return std::nullopt;
@@ -199,7 +200,7 @@ void ProcessWatcher::OpenLog() {
 void ProcessWatcher::WriteLog(const std::string& text) {
     if (!log_) return;
     try {
-        log_->WriteLine(text);
+        log_->WriteLine(EncodeLogLine(text));
     } catch (...) {
     }
 }

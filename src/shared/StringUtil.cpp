@@ -1,10 +1,33 @@
 #include "shared/StringUtil.h"
 
+#include "shared/Utf8.h"
+
 namespace velmora {
 namespace {
+
 char UpperChar(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+// Walks a and b together, character by character, until one of them ends or they differ. Folded lengths
+// may differ (the Kelvin sign takes three bytes, "k" one), so the texts are never compared by size.
+struct FoldedWalk {
+    size_t a = 0;
+    size_t b = 0;
+};
+
+FoldedWalk WalkWhileEqual(std::string_view a, std::string_view b) {
+    FoldedWalk at;
+    while (at.a < a.size() && at.b < b.size()) {
+        const Utf8Step left = DecodeUtf8(a, at.a);
+        const Utf8Step right = DecodeUtf8(b, at.b);
+        if (FoldCase(left.value) != FoldCase(right.value)) break;
+        at.a += left.length;
+        at.b += right.length;
+    }
+    return at;
+}
+
 }  // namespace
 
 std::string ToUpper(std::string_view text) {
@@ -14,15 +37,12 @@ std::string ToUpper(std::string_view text) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-    }
-    return true;
+    const FoldedWalk end = WalkWhileEqual(a, b);
+    return end.a == a.size() && end.b == b.size();
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return prefix.size() <= text.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+    return WalkWhileEqual(text, prefix).b == prefix.size();
 }
 
 std::string Trim(std::string_view text) {

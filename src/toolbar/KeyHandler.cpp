@@ -1,6 +1,9 @@
 #include "toolbar/KeyHandler.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "shared/Utf8.h"
 
 namespace velmora::toolbar {
 namespace {
@@ -34,11 +37,14 @@ void KeyHandler::Backspace(EditField& field) {
         text = text.substr(0, start) + text.substr(end);
     } else if (start > 0) {
         try {
-            actions_.statusText(std::to_string(end));
+            // The caret's place as the user counts it: in characters.
+            actions_.statusText(std::to_string(CountCharacters(std::string_view(text).substr(0, end))));
         } catch (...) {
         }
-        text = text.substr(0, start - 1) + text.substr(end);
-        --start;
+        // The whole character before the caret, however many bytes it takes.
+        const int32_t previous = static_cast<int32_t>(PreviousCharacter(text, static_cast<size_t>(start)));
+        text = text.substr(0, previous) + text.substr(end);
+        start = previous;
     }
     field.SetText(text);
     field.SetSelection(start, start);

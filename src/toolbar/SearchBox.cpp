@@ -19,10 +19,10 @@ const ListLayout kHistoryList{kSearch, std::string(schema::kLastSearch), 0, {""}
 
 // Characters an address may hold in its query without changing its meaning: RFC 3986's unreserved ones
 // and the marks that are only data in a query. '&', '+', '=', ';' and '?' are left out, since a search
-// engine reads them as separators or as a blank.
+// engine reads them as separators or as a blank. Bytes beyond ASCII are those of UTF-8 text, and
+// percent-encoded UTF-8 is what search engines expect.
 bool KeptInQuery(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    if (c >= 0x80) return true;  // the browser encodes these as it does in an address typed by hand
     return std::string_view("-._~!$'()*,/:@").find(static_cast<char>(c)) != std::string_view::npos;
 }
 

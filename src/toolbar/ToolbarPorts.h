@@ -139,7 +139,7 @@ struct KeyMessage {
 class EditField {
   public:
     virtual ~EditField() = default;
-    // Selection start and end, in characters.
+    // Selection start and end, as byte offsets into Text() (UTF-8), on character boundaries.
     virtual void GetSelection(int32_t& start, int32_t& end) = 0;
     virtual std::string Text() = 0;
     virtual void SetText(const std::string& text) = 0;

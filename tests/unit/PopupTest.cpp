@@ -430,6 +430,63 @@ TEST_F(PopupTest, MembersRefuseTextThatIsNoAddressAndKeepNothingOfIt) {
     EXPECT_EQ(popup->LastNavigation(), "http://last.example/");
 }
 
+// Addresses and exclusions of every script: the browser's question before a window opens, the watcher
+// judging by "Last_URL" as the toolbar records it and by the address recorded for a low-integrity browser
+// all give one answer. A closed window is reported with its address as it is and logged in ASCII.
+TEST_F(PopupTest, EveryJudgementSparesTheSameSitesInEveryScript) {
+    const struct Case {
+        const char* excluded;
+        const char* url;
+        bool spared;
+        const char* logged;
+    } cases[] = {
+        {"http://例え.テスト/", "http://例え.テスト/page", true, ""},
+        {"http://例え.テスト/", "http://広告.テスト/ad", false,
+         "http://%E5%BA%83%E5%91%8A.%E3%83%86%E3%82%B9%E3%83%88/ad"},
+        {"http://Журнал.рф", "http://ЖУРНАЛ.РФ/x", true, ""},
+        {"http://журнал.рф", "http://жарнал.рф/x", false,
+         "http://%D0%B6%D0%B0%D1%80%D0%BD%D0%B0%D0%BB.%D1%80%D1%84/x"},
+        {"http://Ärger.example", "http://äRGER.example/", true, ""},
+        {"http://ärger.example", "http://arger.example/", false, "http://arger.example/"},
+        {"http://αθήνα.gr", "http://ΑΘΉΝΑ.GR/", true, ""},
+        {"http://x.example/𐐀", "http://X.EXAMPLE/𐐨/y", true, ""},
+        {"http://x.example/𐐀", "http://x.example/𐐩", false, "http://x.example/%F0%90%90%A9"},
+    };
+    enum class Path { BlockAtOpen, WatcherByLastUrl, WatcherByRecordedUrl };
+    for (const Case& c : cases) {
+        for (Path path : {Path::BlockAtOpen, Path::WatcherByLastUrl, Path::WatcherByRecordedUrl}) {
+            SCOPED_TRACE(std::string(c.url) + " by path " + std::to_string(static_cast<int>(path)));
+            EngineFixture f;
+            f.store.SetText(schema::kStoreRoot, std::string(schema::kExcludeKey), "0", c.excluded);
+            f.desktop.Open("IEFrame", "Main");
+            f.engine.hiddenWindowHandle = 0x7770;
+            f.engine.refCount = 1;
+            std::shared_ptr<Popup> p = Popup::Create(f.engine);
+            EventRecorder recorder{p};
+            p->SetEventSink(&recorder);
+            p->StartKiller();
+            recorder.log.clear();
+            WindowHandle pop = 0;
+            if (path == Path::BlockAtOpen) {
+                EXPECT_EQ(p->BlockNewWindow(c.url), !c.spared);
+            } else {
+                pop = f.desktop.Open("IEFrame", "Offer");
+                if (path == Path::WatcherByLastUrl) f.SetLastUrl(c.url);
+                if (path == Path::WatcherByRecordedUrl) {
+                    EXPECT_TRUE(p->RecordLastURL(c.url));
+                }
+                EXPECT_EQ(f.store.Text(schema::kStoreRoot, std::string(schema::kTopKey), "Last_URL"), c.url);
+                f.timers.live.at(0)->Fire();
+                EXPECT_EQ(f.desktop.Posted().empty(), c.spared);
+            }
+            EXPECT_EQ(recorder.log,
+                      c.spared ? std::vector<std::string>{}
+                               : std::vector<std::string>{"Killed " + std::to_string(pop) + " " + c.url});
+            EXPECT_EQ(f.Log(), c.spared ? std::string() : std::string(c.logged) + "\r\n");
+        }
+    }
+}
+
 TEST_F(PopupTest, RecordingAnAddressTheEngineCannotWriteIsReported) {
     Create();
     fx.store.denyWrites = true;

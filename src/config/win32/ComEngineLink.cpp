@@ -62,7 +62,7 @@ class EngineEventSink final : public com::EventSink {
             if (SUCCEEDED(VariantChangeType(&converted, &params->rgvarg[1], 0, VT_I4))) hwnd = converted.lVal;
             VariantClear(&converted);
             if (SUCCEEDED(VariantChangeType(&converted, &params->rgvarg[0], 0, VT_BSTR))) {
-                caption = com::ToAnsi(converted.bstrVal);
+                caption = com::ToUtf8(converted.bstrVal);
             }
             VariantClear(&converted);
         }
@@ -102,7 +102,7 @@ class ComEnginePopup final : public EnginePopup {
         com::Variant result;
         com::InvokeOrThrow(popup_.Get(), L"LogFileName", DISPATCH_PROPERTYGET, {}, result.Get(),
                            texts::kSourceConfig);
-        return (*result).vt == VT_BSTR ? com::ToAnsi((*result).bstrVal) : std::string();
+        return (*result).vt == VT_BSTR ? com::ToUtf8((*result).bstrVal) : std::string();
     }
 
   private:

@@ -10,7 +10,9 @@
 #include "config/win32/TrayIcon.h"
 #include "engine/win32/server/Win32TimerFactory.h"
 #include "shared/AutomationError.h"
+#include "shared/win32/Module.h"
 #include "shared/win32/Win32RegistryStore.h"
+#include "shared/win32/com/ComText.h"
 
 namespace velmora::config::win32 {
 namespace {
@@ -54,11 +56,9 @@ class HostedSettingsWindow : private DialogHolder, public SettingsWindow {
 }  // namespace
 
 std::string ExeFolder() {
-    char path[MAX_PATH * 2] = {};
-    GetModuleFileNameA(nullptr, path, sizeof(path));
-    std::string folder(path);
-    const size_t slash = folder.find_last_of('\\');
-    return slash == std::string::npos ? folder : folder.substr(0, slash);
+    const std::string path = com::ToUtf8(velmora::win32::ModulePath(GetModuleHandleW(nullptr)));
+    const size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
 struct ConfigApplication::Ports {

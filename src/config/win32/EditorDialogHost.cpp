@@ -115,7 +115,7 @@ INT_PTR CALLBACK EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void Run(HINSTANCE instance, int resource, HWND owner, EditorBase& editor) {
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(resource), owner, &EditorProc,
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(resource), owner, &EditorProc,
                     reinterpret_cast<LPARAM>(&editor));
 }
 

@@ -128,7 +128,8 @@ bool SettingsDialog::OnEraseBackground(HDC dc) {
 
 std::unique_ptr<SettingsDialog> SettingsDialog::Create(HINSTANCE instance) {
     std::unique_ptr<SettingsDialog> dialog(new SettingsDialog(instance));
-    HWND hwnd = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_CONFIG), nullptr,
+    // A Unicode dialog: its edit boxes and lists then hold and hand over text of every script.
+    HWND hwnd = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_CONFIG), nullptr,
                                    &SettingsDialog::DialogProc, reinterpret_cast<LPARAM>(dialog.get()));
     if (hwnd == nullptr) return nullptr;
     return dialog;
@@ -455,11 +456,12 @@ void SettingsDialog::OnNotify(const NMHDR& header) {
 
 void RunMessageLoop(const std::function<HWND()>& modeless) {
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    // Wide throughout: a character typed into a Unicode window never passes through the code page.
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         HWND dialog = modeless();
-        if (dialog != nullptr && IsDialogMessageA(dialog, &message)) continue;
+        if (dialog != nullptr && IsDialogMessageW(dialog, &message)) continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 

@@ -4,20 +4,26 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "config/LogLines.h"
 #include "shared/win32/Handles.h"
+#include "shared/win32/WideText.h"
 
 namespace velmora::config::win32 {
 
+using velmora::win32::ToUtf8;
+using velmora::win32::ToWide;
+
 void Win32Messages::Show(const std::string& text, const std::string& caption, MessageIcon icon) {
     const UINT style = MB_OK | (icon == MessageIcon::Information ? MB_ICONINFORMATION : 0);
-    MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), style);
+    MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), ToWide(caption).c_str(), style);
 }
 
 void Win32Sounds::PlayAsync(const std::string& path) {
-    sndPlaySoundA(path.c_str(), SND_ASYNC);
+    sndPlaySoundW(ToWide(path).c_str(), SND_ASYNC);
 }
 
 void Win32Sounds::Beep() {
@@ -25,7 +31,7 @@ void Win32Sounds::Beep() {
 }
 
 void Win32WebPages::Open(const std::string& address) {
-    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", ToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 std::string DialogFilter(const std::string& filter) {
@@ -41,29 +47,50 @@ std::string DialogFilter(const std::string& filter) {
 std::optional<std::string> Win32FileDialog::ChooseOpenFile(const std::string& fileName,
                                                            const std::string& title,
                                                            const std::string& filter) {
-    std::vector<char> file(MAX_PATH * 4, '\0');
-    fileName.copy(file.data(), file.size() - 1);
-    const std::string filters = DialogFilter(filter);
-    OPENFILENAMEA dialog{};
+    std::vector<wchar_t> file(MAX_PATH * 4, L'\0');
+    const std::wstring wideName = ToWide(fileName);
+    wideName.copy(file.data(), file.size() - 1);
+    // The filter's separators and terminators are NULs, which the conversion keeps.
+    const std::wstring filters = ToWide(DialogFilter(filter));
+    const std::wstring wideTitle = ToWide(title);
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = GetActiveWindow();
     dialog.lpstrFilter = filters.c_str();
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrTitle = wideTitle.c_str();
     dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameA(&dialog)) return std::nullopt;
-    return std::string(file.data());
+    if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+    file.back() = L'\0';
+    return ToUtf8(std::wstring_view(file.data()));
 }
+
+namespace {
+
+// The log is ASCII: a byte beyond it comes from an earlier version, which wrote the address in the code
+// page. Such a line is read in the code page, as that version read it.
+std::string FromEarlierLog(const std::string& line) {
+    const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii || line.size() > INT_MAX) return line;
+    const int length = static_cast<int>(line.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, line.data(), length, nullptr, 0);
+    if (size <= 0) return line;
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, line.data(), length, wide.data(), size);
+    return ToUtf8(wide);
+}
+
+}  // namespace
 
 bool Win32TextFileReader::ReadLines(const std::string& path,
                                     const std::function<void(const std::string&)>& line) {
-    velmora::win32::UniqueKernelHandle file(
-        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    velmora::win32::UniqueKernelHandle file(CreateFileW(
+        ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     std::vector<char> buffer(64 * 1024);
-    LineSplitter splitter(kLongestLogLine, line);
+    LineSplitter splitter(kLongestLogLine, [&line](const std::string& text) { line(FromEarlierLog(text)); });
     DWORD got = 0;
     while (ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
         splitter.Feed(std::string_view(buffer.data(), got));

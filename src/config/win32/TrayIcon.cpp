@@ -46,10 +46,10 @@ void Win32TraySubclass::AttachTrayProc(WindowHandle window) {
     HWND hwnd = velmora::win32::ToHwnd(window);
     if (GetPropA(hwnd, kOldWndProc) != nullptr) return;
     const LONG_PTR previous =
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, velmora::win32::ProcedureValue(&TrayWndProc));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, velmora::win32::ProcedureValue(&TrayWndProc));
     if (previous == 0) return;
     if (!SetPropA(hwnd, kOldWndProc, reinterpret_cast<HANDLE>(previous))) {
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, previous);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, previous);
     }
 }
 
@@ -58,7 +58,7 @@ void Win32TraySubclass::DetachTrayProc(WindowHandle window) {
     const HANDLE previous = GetPropA(hwnd, kOldWndProc);
     if (previous == nullptr) return;
     if (RemovePropA(hwnd, kOldWndProc) != nullptr) {
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
     }
 }
 
@@ -69,14 +69,14 @@ LRESULT CALLBACK TrayWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
         DecideTrayMessage(velmora::win32::FromHwnd(hwnd), uMsg, static_cast<intptr_t>(lParam), configHwnd);
     switch (action) {
         case TrayAction::PassOn:
-            return previous != nullptr ? CallWindowProcA(previous, hwnd, uMsg, wParam, lParam)
-                                       : DefWindowProcA(hwnd, uMsg, wParam, lParam);
+            return previous != nullptr ? CallWindowProcW(previous, hwnd, uMsg, wParam, lParam)
+                                       : DefWindowProcW(hwnd, uMsg, wParam, lParam);
         case TrayAction::Detach: {
             // The window goes: its own procedure still gets its last message.
             if (previous != nullptr) {
                 RemovePropA(hwnd, kOldWndProc);
-                SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-                return CallWindowProcA(previous, hwnd, uMsg, wParam, lParam);
+                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+                return CallWindowProcW(previous, hwnd, uMsg, wParam, lParam);
             }
             return 0;
         }

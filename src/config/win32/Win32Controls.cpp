@@ -1,5 +1,8 @@
 #include "config/win32/Win32Controls.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "shared/win32/com/ComText.h"
@@ -7,12 +10,24 @@
 namespace velmora::config::win32 {
 namespace {
 
+using com::ToUtf8;
+using com::ToWide;
+
 std::string WindowText(HWND hwnd) {
-    const int length = GetWindowTextLengthA(hwnd);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    const int copied = GetWindowTextA(hwnd, text.data(), length + 1);
-    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-    return text;
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
+    return ToUtf8(text.c_str(), static_cast<size_t>(copied > 0 ? copied : 0));
+}
+
+// One entry of a combo box, or nothing when there is none at index.
+std::optional<std::string> ComboEntry(HWND combo, LRESULT index) {
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR) return std::nullopt;
+    std::wstring entry(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry.data()));
+    return ToUtf8(entry.c_str(), copied == CB_ERR ? 0 : static_cast<size_t>(copied));
 }
 
 }  // namespace
@@ -35,36 +50,32 @@ std::string Win32TextBox::Text() const {
     return WindowText(hwnd_);
 }
 void Win32TextBox::SetText(const std::string& text) {
-    SetWindowTextA(hwnd_, text.c_str());
+    SetWindowTextW(hwnd_, ToWide(text).c_str());
 }
 void Win32TextBox::SetFocus() {
     HWND dialog = GetParent(hwnd_);
     SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hwnd_), TRUE);
 }
 void Win32TextBox::Select(int32_t start, int32_t length) {
-    SendMessageA(hwnd_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
+    // The core counts bytes of its UTF-8 text; the box, UTF-16 units.
+    const std::string text = Text();
+    const size_t first = static_cast<size_t>(std::max(start, 0));
+    const size_t last = first + static_cast<size_t>(std::max(length, 0));
+    SendMessageW(hwnd_, EM_SETSEL, velmora::win32::Utf16Offset(text, first),
+                 velmora::win32::Utf16Offset(text, last));
 }
 
 std::string Win32ComboBox::Text() const {
-    const LRESULT selected = SendMessageA(hwnd_, CB_GETCURSEL, 0, 0);
+    const LRESULT selected = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
     if (selected == CB_ERR) return unlisted_;
-    const LRESULT length = SendMessageA(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
-    if (length == CB_ERR) return unlisted_;
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SendMessageA(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    return ComboEntry(hwnd_, selected).value_or(unlisted_);
 }
 
 void Win32ComboBox::SetText(const std::string& text) {
     // Entries compare with letter case, as the engine reads the key names.
-    const LRESULT count = SendMessageA(hwnd_, CB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageW(hwnd_, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageA(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-        std::string entry(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-        SendMessageA(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry.data()));
-        entry.resize(static_cast<size_t>(length > 0 ? length : 0));
-        if (entry == text) {
+        if (ComboEntry(hwnd_, i).value_or(std::string()) == text) {
             SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             unlisted_.clear();
             return;
@@ -79,23 +90,22 @@ int32_t Win32ListBox::Count() const {
 }
 
 std::string Win32ListBox::Item(int32_t index) const {
-    // Read wide and converted here: Wine's single-byte LB_GETTEXT overruns its stack on entries of about a
-    // thousand characters.
     const LRESULT length = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == LB_ERR) return {};
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     const LRESULT copied =
         SendMessageW(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(copied == LB_ERR ? 0 : static_cast<size_t>(copied));
-    return com::ToAnsi(text.c_str(), text.size());
+    return ToUtf8(text.c_str(), text.size());
 }
 
 void Win32ListBox::AddItem(const std::string& text, int32_t index) {
+    const std::wstring wide = ToWide(text);
     if (index < 0) {
-        SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     } else {
-        SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index),
-                     reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(wide.c_str()));
     }
 }
 
@@ -141,28 +151,31 @@ int32_t Win32ListView::Count() const {
 }
 
 int32_t Win32ListView::AddItem(const std::string& text) {
-    LVITEMA item{};
+    std::wstring wide = ToWide(text);
+    LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = Count();
-    item.pszText = const_cast<char*>(text.c_str());
-    return static_cast<int32_t>(SendMessageA(hwnd_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    item.pszText = wide.data();
+    return static_cast<int32_t>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 std::string Win32ListView::SubItem(int32_t index, int32_t column) const {
-    std::vector<char> buffer(4096, '\0');
-    LVITEMA item{};
+    std::vector<wchar_t> buffer(4096, L'\0');
+    LVITEMW item{};
     item.iSubItem = column;
     item.pszText = buffer.data();
     item.cchTextMax = static_cast<int>(buffer.size());
-    SendMessageA(hwnd_, LVM_GETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-    return buffer.data();
+    SendMessageW(hwnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    buffer.back() = L'\0';
+    return ToUtf8(std::wstring_view(buffer.data()));
 }
 
 void Win32ListView::SetSubItem(int32_t index, int32_t column, const std::string& text) {
-    LVITEMA item{};
+    std::wstring wide = ToWide(text);
+    LVITEMW item{};
     item.iSubItem = column;
-    item.pszText = const_cast<char*>(text.c_str());
-    SendMessageA(hwnd_, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    item.pszText = wide.data();
+    SendMessageW(hwnd_, LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
 
 std::string Win32ListView::Text(int32_t index) const {

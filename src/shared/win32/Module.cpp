@@ -1,5 +1,7 @@
 #include "shared/win32/Module.h"
 
+#include "shared/win32/WideText.h"
+
 namespace velmora::win32 {
 
 HMODULE ThisModule() {
@@ -29,16 +31,8 @@ std::wstring ThisModuleFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-std::string ThisModuleFolderAnsi() {
-    const std::wstring folder = ThisModuleFolder();
-    const int size = WideCharToMultiByte(CP_ACP, 0, folder.c_str(), static_cast<int>(folder.size()), nullptr,
-                                         0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        WideCharToMultiByte(CP_ACP, 0, folder.c_str(), static_cast<int>(folder.size()), text.data(), size,
-                            nullptr, nullptr);
-    }
-    return text;
+std::string ThisModuleFolderUtf8() {
+    return ToUtf8(ThisModuleFolder());
 }
 
 }  // namespace velmora::win32

@@ -12,7 +12,7 @@ HMODULE ThisModule();
 std::wstring ModulePath(HMODULE module = nullptr);
 // The folder of ThisModule(), without the trailing backslash.
 std::wstring ThisModuleFolder();
-// The same in the ANSI code page, for the adapters that use the A functions.
-std::string ThisModuleFolderAnsi();
+// The same as the core's text (UTF-8).
+std::string ThisModuleFolderUtf8();
 
 }  // namespace velmora::win32

@@ -2,10 +2,12 @@
 
 #include "shared/win32/WinInclude.h"
 
+#include <cstring>
 #include <vector>
 
 #include "shared/win32/HandleConversion.h"
 #include "shared/win32/Handles.h"
+#include "shared/win32/WideText.h"
 
 namespace velmora::win32 {
 namespace {
@@ -34,6 +36,14 @@ bool IsTextType(int32_t type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
+// The store keeps text as UTF-16 (text written by the A functions of earlier versions too, converted from
+// their code page as they wrote it); the core holds it as UTF-8. An odd last byte is no character.
+std::string TextFromStore(const std::vector<BYTE>& buffer, DWORD bytes) {
+    std::wstring wide(bytes / sizeof(wchar_t), L'\0');
+    if (!wide.empty()) std::memcpy(wide.data(), buffer.data(), wide.size() * sizeof(wchar_t));
+    return ToUtf8(wide);
+}
+
 class Win32RegistryKey final : public RegistryKey {
   public:
     explicit Win32RegistryKey(UniqueHKey key) : key_(std::move(key)) {}
@@ -41,20 +51,23 @@ class Win32RegistryKey final : public RegistryKey {
     std::optional<RawValue> QueryValue(const std::string& name, StoreStatus& result) override {
         DWORD type = REG_NONE;
         DWORD size = 0;
-        LONG status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+        const std::wstring wideName = ToWide(name);
+        LONG status = RegQueryValueExW(key_.Get(), wideName.c_str(), nullptr, &type, nullptr, &size);
         result = Outcome(status);
         if (status != ERROR_SUCCESS) return std::nullopt;
         result = StoreStatus::Failed;
         std::vector<BYTE> buffer;
         for (int attempt = 0; attempt < kMaxReadAttempts; ++attempt) {
-            // One spare byte: a non-empty buffer even for an empty value, so the call never sees NULL data.
-            buffer.resize(static_cast<size_t>(size) + 1);
+            // Spare bytes: a non-empty buffer even for an empty value, so the call never sees NULL data.
+            buffer.resize(static_cast<size_t>(size) + sizeof(wchar_t));
             DWORD got = static_cast<DWORD>(buffer.size());
-            status = RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, buffer.data(), &got);
+            status = RegQueryValueExW(key_.Get(), wideName.c_str(), nullptr, &type, buffer.data(), &got);
             if (status == ERROR_SUCCESS) {
                 result = StoreStatus::Done;
                 // The reported size never exceeds the buffer; guard anyway, the data is untrusted.
                 if (got > buffer.size()) got = static_cast<DWORD>(buffer.size());
+                if (IsTextType(static_cast<int32_t>(type)))
+                    return RawValue{static_cast<int32_t>(type), TextFromStore(buffer, got)};
                 return RawValue{static_cast<int32_t>(type),
                                 std::string(reinterpret_cast<const char*>(buffer.data()), got)};
             }
@@ -69,36 +82,39 @@ class Win32RegistryKey final : public RegistryKey {
     }
 
     std::optional<std::string> QueryClass() override {
-        char buffer[kClassBufferChars] = {};
+        wchar_t buffer[kClassBufferChars] = {};
         DWORD chars = kClassBufferChars;
-        LONG status = RegQueryInfoKeyA(key_.Get(), buffer, &chars, nullptr, nullptr, nullptr, nullptr,
+        LONG status = RegQueryInfoKeyW(key_.Get(), buffer, &chars, nullptr, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) return std::nullopt;
         if (chars >= kClassBufferChars) chars = kClassBufferChars - 1;
-        return std::string(buffer, chars);
+        return ToUtf8(buffer, chars);
     }
 
     bool SetValue(const std::string& name, const RawValue& value, StoreStatus& result) override {
-        // Exactly the bytes of the data: the caller decides whether text carries a terminator. The A function
-        // counts one byte more for text whose last byte is not NUL when the byte after it is NUL (as NT
-        // does), and a std::string always has a NUL there; a non-NUL byte after the data keeps the count
-        // exact.
-        const std::string& data = value.data;
-        std::string guarded;
-        const char* bytes = data.data();
-        if (IsTextType(value.type) && !data.empty() && data.back() != '\0') {
-            guarded.reserve(data.size() + 1);
-            guarded.append(data).push_back('\x01');
-            bytes = guarded.data();
+        // Exactly the data: the caller decides whether text carries a terminator. Text goes to the store as
+        // UTF-16, the form the W functions take, so every script is kept. The system counts one character
+        // more for text whose last character is not NUL when the character after it is NUL (as NT does),
+        // and a std::wstring always has a NUL there; a non-NUL character after the data keeps the count
+        // exact (and the buffer non-empty for empty text).
+        std::wstring wide;
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(value.data.data());
+        DWORD size = static_cast<DWORD>(value.data.size());
+        if (IsTextType(value.type)) {
+            wide = ToWide(value.data);
+            size = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+            wide.push_back(L'\x01');
+            bytes = reinterpret_cast<const BYTE*>(wide.data());
         }
-        LONG status = RegSetValueExA(key_.Get(), name.c_str(), 0, static_cast<DWORD>(value.type),
-                                     reinterpret_cast<const BYTE*>(bytes), static_cast<DWORD>(data.size()));
+        const std::wstring wideName = ToWide(name);
+        LONG status =
+            RegSetValueExW(key_.Get(), wideName.c_str(), 0, static_cast<DWORD>(value.type), bytes, size);
         result = WriteOutcome(status);
         return status == ERROR_SUCCESS;
     }
 
     bool DeleteValue(const std::string& name) override {
-        return RegDeleteValueA(key_.Get(), name.c_str()) == ERROR_SUCCESS;
+        return RegDeleteValueW(key_.Get(), ToWide(name).c_str()) == ERROR_SUCCESS;
     }
 
   private:
@@ -115,7 +131,7 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std
                                                          KeyAccess access, StoreStatus& status) {
     UniqueHKey key;
     REGSAM sam = access == KeyAccess::Read ? kReadAccess : kWriteAccess;
-    const LONG opened = RegOpenKeyExA(Root(root), path.c_str(), 0, sam, key.Put());
+    const LONG opened = RegOpenKeyExW(Root(root), ToWide(path).c_str(), 0, sam, key.Put());
     status = access == KeyAccess::Write ? WriteOutcome(opened) : Outcome(opened);
     if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND) status = StoreStatus::Missing;
     if (status != StoreStatus::Done) return nullptr;
@@ -126,17 +142,17 @@ std::unique_ptr<RegistryKey> Win32RegistryStore::CreateKey(RootKey root, const s
                                                            const std::string& keyClass, StoreStatus& result) {
     UniqueHKey key;
     DWORD disposition = 0;
-    // RegCreateKeyExA takes a writable class pointer in mingw's headers; it does not write through it.
-    std::string classText = keyClass;
-    LONG status = RegCreateKeyExA(Root(root), path.c_str(), 0, classText.data(), REG_OPTION_NON_VOLATILE,
-                                  kWriteAccess, nullptr, key.Put(), &disposition);
+    // RegCreateKeyExW takes a writable class pointer in mingw's headers; it does not write through it.
+    std::wstring classText = ToWide(keyClass);
+    LONG status = RegCreateKeyExW(Root(root), ToWide(path).c_str(), 0, classText.data(),
+                                  REG_OPTION_NON_VOLATILE, kWriteAccess, nullptr, key.Put(), &disposition);
     result = WriteOutcome(status);
     if (status != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 
 bool Win32RegistryStore::DeleteKey(RootKey root, const std::string& path) {
-    return RegDeleteKeyA(Root(root), path.c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyW(Root(root), ToWide(path).c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace velmora::win32

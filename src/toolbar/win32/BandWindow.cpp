@@ -450,7 +450,7 @@ std::string BandWindow::SearchText() {
     const int length = GetWindowTextLengthW(combo_);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(combo_, text.data(), length + 1);
-    return com::ToAnsi(text.c_str(), static_cast<size_t>(std::max(copied, 0)));
+    return com::ToUtf8(text.c_str(), static_cast<size_t>(std::max(copied, 0)));
 }
 
 int32_t BandWindow::HistoryCount() {
@@ -464,7 +464,7 @@ std::string BandWindow::HistoryItem(int32_t index) {
     if (length == CB_ERR) return {};
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     SendMessageW(combo_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    return com::ToAnsi(text.c_str(), static_cast<size_t>(length));
+    return com::ToUtf8(text.c_str(), static_cast<size_t>(length));
 }
 
 void BandWindow::InsertHistory(int32_t index, const std::string& text) {

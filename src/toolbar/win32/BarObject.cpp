@@ -25,26 +25,35 @@ class Win32EditField final : public EditField {
         DWORD first = 0;
         DWORD last = 0;
         SendMessageW(window_, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
-        start = static_cast<int32_t>(first);
-        end = static_cast<int32_t>(last);
+        // The field counts UTF-16 units; the core, bytes of its UTF-8 text.
+        const std::wstring text = WideText();
+        start = static_cast<int32_t>(win32::Utf8Offset(text, first));
+        end = static_cast<int32_t>(win32::Utf8Offset(text, last));
     }
-    std::string Text() override {
-        const int length = GetWindowTextLengthW(window_);
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        const int copied = GetWindowTextW(window_, text.data(), length + 1);
-        return com::ToAnsi(text.c_str(), static_cast<size_t>(std::max(copied, 0)));
-    }
+    std::string Text() override { return com::ToUtf8(WideText()); }
     void SetText(const std::string& text) override {
         SendMessageW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(com::ToWide(text).c_str()));
         form_.SearchTextEdited();
     }
-    void SetSelection(int32_t start, int32_t end) override { SendMessageW(window_, EM_SETSEL, start, end); }
+    void SetSelection(int32_t start, int32_t end) override {
+        const std::string text = Text();
+        SendMessageW(window_, EM_SETSEL, win32::Utf16Offset(text, static_cast<size_t>(std::max(start, 0))),
+                     win32::Utf16Offset(text, static_cast<size_t>(std::max(end, 0))));
+    }
     void CallWindowProcedure(const KeyMessage& message) override {
         auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window_, GWLP_WNDPROC));
         CallWindowProcW(procedure, window_, message.message, message.wParam, message.lParam);
     }
 
   private:
+    std::wstring WideText() const {
+        const int length = GetWindowTextLengthW(window_);
+        std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+        const int copied = GetWindowTextW(window_, text.data(), length + 1);
+        text.resize(static_cast<size_t>(std::max(copied, 0)));
+        return text;
+    }
+
     HWND window_;
     BandWindow& form_;
 };

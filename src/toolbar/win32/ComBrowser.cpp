@@ -50,7 +50,7 @@ class BrowserEventSink final : public com::EventSink {
         if (V_VT(&cancelArgument) != (VT_BYREF | VT_BOOL) || V_BOOLREF(&cancelArgument) == nullptr) return;
         if (V_VT(&arguments[0]) != VT_BSTR) return;
         bool cancel = *V_BOOLREF(&cancelArgument) != VARIANT_FALSE;
-        events.newWindow3(com::ToAnsi(V_BSTR(&arguments[0])), FlagsArgument(arguments[2]), cancel);
+        events.newWindow3(com::ToUtf8(V_BSTR(&arguments[0])), FlagsArgument(arguments[2]), cancel);
         if (cancel) *V_BOOLREF(&cancelArgument) = VARIANT_TRUE;
     }
 
@@ -83,7 +83,7 @@ class BrowserEventSink final : public com::EventSink {
             value = V_VARIANTREF(value);
         com::Variant text;
         if (FAILED(VariantChangeType(text.Get(), const_cast<VARIANT*>(value), 0, VT_BSTR))) return {};
-        return com::ToAnsi(V_BSTR(text.Get()));
+        return com::ToUtf8(V_BSTR(text.Get()));
     }
 
     BrowserEvents events_;
@@ -118,7 +118,7 @@ DomValue ToDomValue(const VARIANT& value) {
         case VT_NULL:
             return DomValue{};
         case VT_BSTR:
-            return com::ToAnsi(V_BSTR(&value));
+            return com::ToUtf8(V_BSTR(&value));
         default: {
             com::Variant number;
             if (FAILED(VariantChangeType(number.Get(), const_cast<VARIANT*>(&value), 0, VT_R8)))
@@ -136,7 +136,7 @@ class AutomationElement final : public DocumentElement {
         com::Variant tag;
         Get(element_.Get(), L"tagName", tag);
         if (V_VT(tag.Get()) != VT_BSTR) return {};
-        return com::ToAnsi(V_BSTR(tag.Get()));
+        return com::ToUtf8(V_BSTR(tag.Get()));
     }
     DomValue Height() override { return Read(L"height"); }
     DomValue Width() override { return Read(L"width"); }

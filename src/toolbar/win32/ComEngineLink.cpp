@@ -130,7 +130,7 @@ class ComEnginePopup final : public EnginePopup {
                            {com::TextValue(text.Get())}, answer.Get(), kSourceEngine);
         com::Variant entry;
         if (FAILED(VariantChangeType(entry.Get(), answer.Get(), 0, VT_BSTR))) throw AutomationError(13, "");
-        return com::ToAnsi(V_BSTR(entry.Get()));
+        return com::ToUtf8(V_BSTR(entry.Get()));
     }
 
   private:

@@ -43,6 +43,39 @@ TEST_F(LogTab, OddLinesCauseNoHarm) {
     EXPECT_EQ(f.controls.lstExclude.items.back(), std::string(2083, 'x'));  // cut to the longest address
 }
 
+// Lines as the engine writes them: the tab shows the address as it was, and "add to exclude" takes its
+// site in that form, as the settings window's Exclude editor would have it typed.
+TEST_F(LogTab, AddressesBeyondAsciiShowAndExcludeAsTheyWere) {
+    const struct Case {
+        std::string line;
+        std::string shown;
+        std::string site;
+    } cases[] = {
+        {"http://%E4%BE%8B%E3%81%88.%E3%83%86%E3%82%B9%E3%83%88/ad", "http://例え.テスト/ad",
+         "http://例え.テスト"},
+        {"http://%D0%B6%D1%83%D1%80.%D1%80%D1%84/", "http://жур.рф/", "http://жур.рф"},
+        {"http://z%C3%BCrich.example/%F0%90%90%80", "http://zürich.example/𐐀", "http://zürich.example"},
+        {"http://x.example/?q=%25E4%BD%A0", "http://x.example/?q=%E4%BD%A0", "http://x.example"},
+        {"http://old.example/a%20b", "http://old.example/a%20b", "http://old.example"},
+    };
+    for (const Case& c : cases) Log().push_back(c.line);
+    f.Create();
+    const auto& items = f.controls.lstClosedWnd.items;
+    ASSERT_EQ(items.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[std::size(cases) - 1 - i];  // newest first
+        EXPECT_EQ(items[i], c.shown);
+        f.controls.lstClosedWnd.listIndex = static_cast<int32_t>(i);
+        f.window->cmdAddTo_Click();
+        EXPECT_EQ(f.controls.lstExclude.items.back(), c.site);
+    }
+    // A site already listed in another letter case is not added twice.
+    f.controls.lstExclude.items = {"HTTP://ЖУР.РФ"};
+    f.controls.lstClosedWnd.listIndex = 3;
+    f.window->cmdAddTo_Click();
+    EXPECT_EQ(f.controls.lstExclude.items, std::vector<std::string>{"HTTP://ЖУР.РФ"});
+}
+
 TEST(LogLines, EveryLineEndHoweverTheFileArrivesInPieces) {
     using Lines = std::vector<std::string>;
     const std::string longLine(5000, 'x');

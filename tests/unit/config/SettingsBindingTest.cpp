@@ -157,6 +157,30 @@ TEST_F(Binding, AStoreThatFailsDuringTheMergeChangesNothing) {
               (std::vector<std::string>{"http://site0", "http://allowed.example/"}));
 }
 
+// Sites, banner sizes' and engines' names of every script load into the controls and are saved back as
+// they were.
+TEST_F(Binding, TextOfEveryScriptRoundTripsThroughTheStore) {
+    const std::string texts[] = {"Zürich Ärger", "Журнал", "Αθήνα", "例え広告", "\U00010400\U0001F600"};
+    WriteDefaultSettings(f.store, "C:\\x");
+    for (size_t i = 0; i < std::size(texts); ++i) Set(kExclude, std::to_string(i), "http://" + texts[i]);
+    Set(kBanners, "1Name", texts[0]);
+    Set(kSearch, "1Name", texts[3]);
+    Set(kSearch, "1URL", "http://" + texts[2] + "/?q=");
+    f.Create();
+    ASSERT_EQ(f.controls.lstExclude.items.size(), std::size(texts));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(f.controls.lstExclude.items[i], "http://" + texts[i]);
+    EXPECT_EQ(f.controls.lvwBanners.rows.at(0).text, texts[0]);
+    EXPECT_EQ(f.controls.lvwSearchURLs.rows.at(0).text, texts[3]);
+    for (auto& row : f.controls.lvwSearchURLs.rows) row.text += " Ж";
+    f.window->SaveAllSettings();
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(Get(kExclude, std::to_string(i)), "http://" + texts[i]);
+    EXPECT_EQ(Get(kBanners, "1Name"), texts[0]);
+    EXPECT_EQ(Get(kSearch, "1Name"), texts[3] + " Ж");
+    EXPECT_EQ(Get(kSearch, "1URL"), "http://" + texts[2] + "/?q=");
+}
+
 TEST_F(Binding, DeletingAllBannersAndEnginesLeavesNoRows) {
     f.Create();
     f.controls.lvwBanners.rows.clear();

@@ -15,9 +15,7 @@ class KeyHandlerTest : public ::testing::Test {
         fx.AttachBrowser();
         fx.browser->statusTexts.clear();
     }
-    int32_t Key(uint32_t message, uintptr_t key) {
-        return fx.toolbar.TranslateKey({message, key, 0}, field);
-    }
+    int32_t Key(uint32_t message, uintptr_t key) { return fx.toolbar.TranslateKey({message, key, 0}, field); }
     void Field(const std::string& text, int32_t start, int32_t end) {
         field.text = text;
         field.selStart = start;
@@ -39,7 +37,11 @@ TEST_F(KeyHandlerTest, BackspaceEditsTheTextItself) {
     for (const Case& c :
          {Case{"abcdef", 3, 3, "abdef", 2, {"3"}}, Case{"abcdef", 1, 3, "adef", 1, {}},
           Case{"abcdef", 0, 0, "abcdef", 0, {}}, Case{"abc", 3, 3, "ab", 2, {"3"}},
-          Case{"ab", 9, 9, "a", 1, {"2"}} /* a caret beyond the text counts from its end */}) {
+          Case{"ab", 9, 9, "a", 1, {"2"}} /* a caret beyond the text counts from its end */,
+          // Places are bytes of the UTF-8 text; a character goes whole and the status counts characters.
+          Case{"Zürich", 3, 3, "Zrich", 1, {"2"}}, Case{"例え", 6, 6, "例", 3, {"2"}},
+          Case{"a\U00010400b", 5, 5, "ab", 1, {"2"}}, Case{"Жж", 2, 4, "Ж", 2, {}},
+          Case{"a\x80", 2, 2, "a", 1, {"2"}} /* a malformed byte goes alone */}) {
         Field(c.text, c.start, c.end);
         fx.browser->statusTexts.clear();
         EXPECT_EQ(Key(0x100, 8), kKeyHandled);

@@ -62,7 +62,10 @@ TEST_F(SearchBoxTest, TheQueryIsEncodedWhereItWouldChangeTheAddressAndRemembered
         {"tab\there\r\n\x7f\x01", "tab%09here%0D%0A%7F%01"},
         {"<\"quoted\"> {a|b} [c] \\d^`", "%3C%22quoted%22%3E%20%7Ba%7Cb%7D%20%5Bc%5D%20%5Cd%5E%60"},
         {"Az09-._~!$'()*,/:@", "Az09-._~!$'()*,/:@"},
-        {"caf\xe9 \xe4", "caf\xe9%20\xe4"},  // beyond ASCII: left to the browser, as in its address line
+        // Beyond ASCII: percent-encoded UTF-8, as search engines expect.
+        {"Zürich 東京 Ж", "Z%C3%BCrich%20%E6%9D%B1%E4%BA%AC%20%D0%96"},
+        {"αθήνα", "%CE%B1%CE%B8%CE%AE%CE%BD%CE%B1"},
+        {"𐐀%", "%F0%90%90%80%25"},
     };
     for (const auto& c : cases) {
         Enter(c.typed);

@@ -101,7 +101,7 @@ std::vector<std::string> ListItems(HWND list) {
         const auto length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
         std::wstring text(static_cast<size_t>(length) + 1, L'\0');
         SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-        items.push_back(com::ToAnsi(text.c_str(), static_cast<size_t>(length)));
+        items.push_back(com::ToUtf8(text.c_str(), static_cast<size_t>(length)));
     }
     return items;
 }
@@ -361,6 +361,49 @@ TEST_F(SettingsWindowWine, AddUrlDialogMessagesInOrder) {
     EXPECT_TRUE(IsEnabled(dialog, IDC_CMDAPPLY));
 }
 
+// Sites beyond the code page (Western European in the prefix): read from the store, typed into the Add
+// dialog as a user types (one character message at a time), compared letter-case-blind and written back
+// whole.
+TEST_F(SettingsWindowWine, ExcludeEditorReadsTypesAndWritesSitesOfEveryScript) {
+    winetest::WriteStoreText(schema::kExcludeKey, "0", "http://例え.テスト");
+    Open();
+    EXPECT_EQ(ListItems(Item(IDC_LSTEXCLUDE)), std::vector<std::string>{"http://例え.テスト"});
+    const struct Case {
+        std::wstring typed;
+        std::string answer;
+    } cases[] = {
+        {L"http://広告.テスト", ""},
+        {L"HTTP://例え.テスト", "The URL you entered already exists in the list, please enter another"},
+        {L"http://Журнал.рф/\U00010400", ""},
+        {L"http://ЖУРНАЛ.РФ/\U00010428",
+         "The URL you entered already exists in the list, please enter another"},
+        {L"http://zürich.example", ""},
+    };
+    for (const Case& c : cases) {
+        std::string answer = "<no dialog>";
+        {
+            Helper helper([&] {
+                HWND add = WaitForDialog("Add Web Site URL", 5000);
+                if (add == nullptr) return;
+                HWND edit = GetDlgItem(add, IDC_DLG_TXTURL);
+                SetWindowTextW(edit, L"");
+                for (wchar_t ch : c.typed) PostMessageW(edit, WM_CHAR, ch, 1);
+                answer = PressAndAnswer(add, IDOK);
+                if (!answer.empty()) PressAndAnswer(add, IDCANCEL);
+            });
+            Click(dialog, IDC_CMDADDURL);
+        }
+        EXPECT_EQ(answer, c.answer) << com::ToUtf8(c.typed);
+    }
+    const std::vector<std::string> sites{"http://例え.テスト", "http://広告.テスト", "http://Журнал.рф/𐐀",
+                                         "http://zürich.example"};
+    EXPECT_EQ(ListItems(Item(IDC_LSTEXCLUDE)), sites);
+    Click(dialog, IDC_CMDAPPLY);
+    for (size_t i = 0; i < sites.size(); ++i) {
+        EXPECT_EQ(winetest::ReadStoreText(schema::kExcludeKey, std::to_string(i)), sites[i]);
+    }
+}
+
 TEST_F(SettingsWindowWine, BannerSizeDialogMessagesAndNewSize) {
     Open();
     std::vector<std::string> answers;
@@ -482,13 +525,33 @@ TEST_F(SettingsWindowWine, LogTabShowsTheRecentDistinctLinesAndCopiesSites) {
     EXPECT_EQ(ListItems(Item(IDC_LSTEXCLUDE)).size(), 1u);
 }
 
+// The engine writes an address beyond ASCII as percent-encoded UTF-8; an earlier version wrote it in the
+// code page. The tab shows both as they were, and "add to exclude" takes the site in that form.
+TEST_F(SettingsWindowWine, LogTabShowsAndExcludesAddressesOfEveryScriptAsTheyWere) {
+    WriteLog(engine.logFile, {"http://caf\xe9.example/old",  // Western European, by an earlier version
+                              "http://%D0%B6%D1%83%D1%80.%D1%80%D1%84/%F0%90%90%80",
+                              "http://%E4%BE%8B%E3%81%88.%E3%83%86%E3%82%B9%E3%83%88/ad?q=%25E4%BD%A0"});
+    Open();
+    HWND log = Item(IDC_LSTCLOSEDWND);
+    EXPECT_EQ(ListItems(log), (std::vector<std::string>{"http://例え.テスト/ad?q=%E4%BD%A0",
+                                                        "http://жур.рф/𐐀", "http://café.example/old"}));
+    for (int i = 0; i < 3; ++i) SendMessageW(log, LB_SETSEL, TRUE, i);
+    Click(dialog, IDC_CMDADDTO);
+    const std::vector<std::string> sites{"http://例え.テスト", "http://жур.рф", "http://café.example"};
+    EXPECT_EQ(ListItems(Item(IDC_LSTEXCLUDE)), sites);
+    Click(dialog, IDC_CMDAPPLY);
+    for (size_t i = 0; i < sites.size(); ++i) {
+        EXPECT_EQ(winetest::ReadStoreText(schema::kExcludeKey, std::to_string(i)), sites[i]);
+    }
+}
+
 TEST_F(SettingsWindowWine, OddLogFilesCauseNoHarm) {
     BoxWatch boxes("Velmora Configuration Manager");
     WriteLog(engine.logFile, {"", std::string(70000, 'x'), "http://caf\xe9.example/\x7f", ""});
     Open();
     const auto items = ListItems(Item(IDC_LSTCLOSEDWND));
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0], "http://caf\xe9.example/\x7f");
+    EXPECT_EQ(items[0], "http://café.example/\x7f");  // a code-page line of an earlier version
     EXPECT_EQ(items[1].size(), 2083u);
     DeleteFileA(engine.logFile.c_str());
     Click(dialog, IDC_CMDREFRESHLOG);

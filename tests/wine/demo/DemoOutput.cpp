@@ -31,7 +31,7 @@ unsigned long HandleNumber(HWND window) {
 }
 
 std::string Narrow(const std::wstring& text) {
-    return com::ToAnsi(text.c_str(), text.size());
+    return com::ToUtf8(text.c_str(), text.size());
 }
 
 }  // namespace velmora::demo

@@ -21,18 +21,19 @@ TEST_F(OspryDispatch, PropertiesKeepWhatIsPutConvertedToTheirType) {
     ASSERT_EQ(client.Instance(1, kOtherClient), S_OK);
     const PutCase cases[] = {
         {L"ParentURL", L"http://parent.example/", "http://parent.example/"},
+        {L"ParentURL", L"http://例え.テスト/Ж/\U00010400", "http://例え.テスト/Ж/𐐀"},
         {L"ParentHwnd", L"4660", "4660"},
         {L"StopPopups", L"True", "True"},
         {L"PopupKillerInterval", L"250", "250"},
         {L"PauseInterval", L"2500.5", "2500"},  // rounded half to even
     };
     for (const PutCase& c : cases) {
-        com::Bstr text(com::ToAnsi(c.text, wcslen(c.text)));
+        com::Bstr text(com::ToUtf8(c.text, wcslen(c.text)));
         EXPECT_EQ(Put(client.Popup(), c.property, com::TextValue(text.Get())), S_OK) << c.expected;
         com::Variant value;
         ASSERT_EQ(Invoke(client.Popup(), c.property, DISPATCH_PROPERTYGET, {}, value.Get()).hr, S_OK);
         ASSERT_EQ(VariantChangeType(value.Get(), value.Get(), VARIANT_ALPHABOOL, VT_BSTR), S_OK);
-        EXPECT_EQ(com::ToAnsi(V_BSTR(value.Get())), c.expected);
+        EXPECT_EQ(com::ToUtf8(V_BSTR(value.Get())), c.expected);
     }
 }
 

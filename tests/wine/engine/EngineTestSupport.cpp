@@ -34,9 +34,9 @@ bool Get(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args, VART
     // As Basic reads a property or a method's result.
     const HRESULT hr =
         Invoke(object, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, std::move(args), value.Get()).hr;
-    EXPECT_EQ(hr, S_OK) << "reading " << com::ToAnsi(name, wcslen(name));
+    EXPECT_EQ(hr, S_OK) << "reading " << com::ToUtf8(name, wcslen(name));
     if (FAILED(hr)) return false;
-    EXPECT_EQ(V_VT(value.Get()), type) << "type of " << com::ToAnsi(name, wcslen(name));
+    EXPECT_EQ(V_VT(value.Get()), type) << "type of " << com::ToUtf8(name, wcslen(name));
     return V_VT(value.Get()) == type;
 }
 
@@ -54,7 +54,7 @@ bool GetBool(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args) 
 
 std::string GetText(IDispatch* object, const wchar_t* name) {
     com::Variant value;
-    return Get(object, name, {}, VT_BSTR, value) ? com::ToAnsi(V_BSTR(value.Get())) : std::string();
+    return Get(object, name, {}, VT_BSTR, value) ? com::ToUtf8(V_BSTR(value.Get())) : std::string();
 }
 
 // --- windows and messages --------------------------------------------------------------------------
@@ -181,7 +181,7 @@ void EventSink::Receive(DISPID id, const DISPPARAMS& params) {
     if (id == kEventKilled && params.cArgs == 2) {
         // Arguments arrive in reverse order: strCaption first, hwnd second.
         if (V_VT(&params.rgvarg[1]) == VT_I4) event.hwnd = V_I4(&params.rgvarg[1]);
-        if (V_VT(&params.rgvarg[0]) == VT_BSTR) event.caption = com::ToAnsi(V_BSTR(&params.rgvarg[0]));
+        if (V_VT(&params.rgvarg[0]) == VT_BSTR) event.caption = com::ToUtf8(V_BSTR(&params.rgvarg[0]));
     } else if (id != kEventKilled) {
         event.statusInHandler = GetLong(popup_.Get(), L"CurrentStatus");
     }

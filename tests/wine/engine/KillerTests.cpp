@@ -190,6 +190,50 @@ TEST_F(OspryKiller, AllowSiteAddsTheSiteAtOnceAndRefusesAnAddressWithoutOne) {
     EXPECT_EQ(ReadStoreText(kExcludeKey, "2"), std::nullopt);
 }
 
+// Sites beyond the code page (Western European in the prefix): both ways of judging compare them as they
+// are, Killed carries the address whole and the log holds it in ASCII.
+TEST_F(OspryKiller, SitesOfEveryScriptAreJudgedAsTheyAreByBothWays) {
+    ScopedStoreText cjk(kExcludeKey, "0", "http://例え.テスト/");
+    ScopedStoreText cyrillic(kExcludeKey, "1", "http://журнал.рф");
+    ASSERT_NO_FATAL_FAILURE(ConnectToolbar());
+    ConnectedSink& sink = *sink_;
+    ASSERT_EQ(Call(Popup(), L"StartKiller"), S_OK);
+    const struct Case {
+        const char* url;
+        const char* logged;  // nothing: spared
+    } cases[] = {
+        {"http://例え.テスト/page", nullptr},
+        {"http://広告.テスト/ad", "http://%E5%BA%83%E5%91%8A.%E3%83%86%E3%82%B9%E3%83%88/ad"},
+        {"http://ЖУРНАЛ.РФ/новости", nullptr},
+        {"http://zürich.example/αβ/\U00010400", "http://z%C3%BCrich.example/%CE%B1%CE%B2/%F0%90%90%80"},
+    };
+    std::string log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const size_t killed = sink->Count(kEventKilled);
+        com::Bstr text(c.url);
+        EXPECT_EQ(GetBool(Popup(), L"BlockNewWindow", {com::TextValue(text.Get())}), c.logged != nullptr);
+        if (c.logged != nullptr) {
+            ASSERT_EQ(sink->Count(kEventKilled), killed + 1);
+            EXPECT_EQ(sink->Events().back().caption, c.url);
+            log += std::string(c.logged) + "\r\n";
+        }
+
+        ASSERT_TRUE(WriteStoreText(kStoreKey, "Last_URL", c.url));
+        EXPECT_EQ(ReadStoreText(kStoreKey, "Last_URL"), std::optional<std::string>(c.url));
+        BrowserFrame popup("Offer - Microsoft Internet Explorer");
+        if (c.logged == nullptr) {
+            PumpFor(700);
+            EXPECT_FALSE(popup.CloseRequested());
+            continue;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return sink->Count(kEventKilled) == killed + 2; }, 5000));
+        EXPECT_EQ(sink->Events().back().caption, c.url);
+        log += std::string(c.logged) + "\r\n";
+    }
+    EXPECT_EQ(ReadSharedFile(com::ToWide(logFile_)), log);
+}
+
 // The engine hears of a frame another program creates: one titled at once, and one titled shortly after,
 // are closed long before the first tick of a slow timer; decisions stay the timer's (untitled is spared).
 TEST_F(OspryKiller, ANewFrameIsClosedWithoutWaitingForTheTimer) {

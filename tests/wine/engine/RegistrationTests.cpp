@@ -38,7 +38,7 @@ TEST_F(OspryRegistration, RegisteredLibraryCarriesTheLibidOfTheHeader) {
         LPOLESTR name = const_cast<LPOLESTR>(names[expected - 1]);
         MEMBERID id = MEMBERID_NIL;
         EXPECT_EQ(events->GetIDsOfNames(&name, 1, &id), S_OK);
-        EXPECT_EQ(id, expected) << "event " << com::ToAnsi(name, wcslen(name));
+        EXPECT_EQ(id, expected) << "event " << com::ToUtf8(name, wcslen(name));
     }
 }
 
@@ -69,8 +69,8 @@ void ExpectObjectMatchesItsTypeInfo(IDispatch* object) {
         LPOLESTR names = name.Get();
         DISPID actual = DISPID_UNKNOWN;
         EXPECT_EQ(object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &actual), S_OK)
-            << com::ToAnsi(name.Get());
-        EXPECT_EQ(actual, expected) << com::ToAnsi(name.Get());
+            << com::ToUtf8(name.Get());
+        EXPECT_EQ(actual, expected) << com::ToUtf8(name.Get());
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(OspryRegistration, SwitchesTakeEitherPrefixInAnyCaseAndUnregisterUndoesRe
         {L"/UnregServer", false}, {L"-RegServer", true},
     };
     for (const Step& step : steps) {
-        const std::string what = com::ToAnsi(step.arguments, wcslen(step.arguments));
+        const std::string what = com::ToUtf8(step.arguments, wcslen(step.arguments));
         EXPECT_EQ(RunEngine(step.arguments), 0) << what;
         EXPECT_EQ(ProgIdRegistered(kControllerProgId), step.registeredAfter) << what;
         EXPECT_EQ(ProgIdRegistered(kConfigControlProgId), step.registeredAfter) << what;

@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 #include "shared/AutomationError.h"
 #include "shared/Registry.h"
+#include "shared/win32/WideText.h"
 #include "shared/win32/Win32RegistryStore.h"
 
 namespace velmora {
@@ -81,6 +82,44 @@ TEST_F(RegistryOverWin32, ReadsEveryValueTypeAsItsDataStands) {
     }
 }
 
+// The store holds text as UTF-16: text of every script goes in and comes out whole, under names and in
+// keys of any script; text an earlier version wrote in the code page (Western European in the prefix)
+// reads as it did.
+TEST_F(RegistryOverWin32, TextOfEveryScriptRoundTripsAndCodePageTextReadsAsWritten) {
+    const struct Case {
+        const char* what;
+        std::string text;
+        const wchar_t* stored;
+    } cases[] = {
+        {"Latin with accents", "Zürich Ärger", L"Zürich Ärger"},
+        {"Cyrillic", "http://журнал.рф/Ж", L"http://журнал.рф/Ж"},
+        {"Greek", "Αθήνα", L"Αθήνα"},
+        {"CJK", "http://例え.テスト/", L"http://例え.テスト/"},
+        {"beyond the BMP", "\U00010400\U0001F600", L"\U00010400\U0001F600"},
+        {"empty", "", L""},
+    };
+    const std::string sub = kBase + "\\Ключ例";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("Wert ") + c.what + " ж";
+        ASSERT_TRUE(registry_.SaveText(kRoot, sub, name, c.text));
+        SettingValue value = "untouched";
+        EXPECT_TRUE(registry_.Read(kRoot, sub, name, value));
+        EXPECT_EQ(value, SettingValue(c.text.empty() ? "untouched" : c.text));
+        // What the system holds, read with the system's own wide function.
+        wchar_t data[64] = {};
+        DWORD bytes = sizeof(data) - sizeof(wchar_t);
+        ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, win32::ToWide(sub).c_str(), win32::ToWide(name).c_str(),
+                               RRF_RT_REG_SZ, nullptr, data, &bytes),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::wstring_view(data), std::wstring_view(c.stored));
+    }
+    Put("Earlier", REG_SZ, "Z\xfcrich \xc4rger caf\xe9");  // the A function, in the code page
+    SettingValue earlier;
+    EXPECT_TRUE(registry_.Read(kRoot, kBase, "Earlier", earlier));
+    EXPECT_EQ(earlier, SettingValue("Zürich Ärger café"));
+}
+
 TEST_F(RegistryOverWin32, ValueWithoutDataReadsTrueAndKeepsCallersValue) {
     Put("EmptyText", REG_SZ, "");
     Put("EmptyDword", REG_DWORD, "");
@@ -124,14 +163,14 @@ TEST_F(RegistryOverWin32, SaveCreatesEveryMissingKeyAndWritesExactlyTheDataBytes
         DWORD type;
         std::string data;
     } expected[] = {
-        {"Text", REG_SZ, "abc"},  // no terminator added
-        {"Flag", REG_SZ, "True"},
+        {"Text", REG_SZ, wintest::Utf16Bytes("abc")},  // no terminator added
+        {"Flag", REG_SZ, wintest::Utf16Bytes("True")},
         {"Number", REG_DWORD, Bytes({0x88, 0x13, 0x00, 0x00})},
         {"Big", REG_DWORD_BIG_ENDIAN, Bytes({0x00, 0x00, 0x01, 0x00})},
         {"Blob", REG_BINARY, std::string("x\0y", 3)},
     };
     for (const auto& e : expected) {
-        auto raw = GetRaw(HKEY_CURRENT_USER, deep, e.name);
+        auto raw = wintest::GetStored(HKEY_CURRENT_USER, deep, e.name);
         ASSERT_TRUE(raw.has_value()) << e.name;
         EXPECT_EQ(raw->type, e.type) << e.name;
         EXPECT_EQ(raw->data, e.data) << e.name;

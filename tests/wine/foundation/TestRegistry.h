@@ -45,6 +45,35 @@ inline std::optional<RawRegValue> GetRaw(HKEY root, const std::string& path, con
     return result;
 }
 
+// The bytes as the store holds them (text as UTF-16), read with the wide function.
+inline std::optional<RawRegValue> GetStored(HKEY root, const std::string& path, const std::string& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::nullopt;
+    const std::wstring wideName(name.begin(), name.end());  // ASCII names
+    RawRegValue value;
+    DWORD size = 0;
+    std::optional<RawRegValue> result;
+    if (RegQueryValueExW(key, wideName.c_str(), nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+        // Exactly the size asked for first: with room to spare, the system adds a terminator of its own.
+        value.data.resize(size);
+        DWORD got = size;
+        if (RegQueryValueExW(key, wideName.c_str(), nullptr, &value.type,
+                             reinterpret_cast<BYTE*>(value.data.data()), &got) == ERROR_SUCCESS) {
+            value.data.resize(got);
+            result = value;
+        }
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+// The UTF-16 bytes of an ASCII text, as the store holds it.
+inline std::string Utf16Bytes(const std::string& ascii) {
+    std::string bytes;
+    for (char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
 inline bool KeyExists(HKEY root, const std::string& path) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;

@@ -3,47 +3,48 @@
 #include <vector>
 
 #include "shared/win32/Handles.h"
+#include "shared/win32/WideText.h"
 
 namespace velmora::winetest {
 
 bool WriteStoreText(std::string_view keyPath, std::string_view name, std::string_view value) {
     win32::UniqueHKey key;
-    const std::string path(keyPath);
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Put(),
-                        nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, win32::ToWide(keyPath).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                        key.Put(), nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    const std::string valueName(name);
-    const std::string text(value);
-    return RegSetValueExA(key.Get(), valueName.c_str(), 0, REG_SZ,
+    const std::wstring text = win32::ToWide(value);
+    return RegSetValueExW(key.Get(), win32::ToWide(name).c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 std::optional<std::string> ReadStoreText(std::string_view keyPath, std::string_view name) {
     win32::UniqueHKey key;
-    const std::string path(keyPath);
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::ToWide(keyPath).c_str(), 0, KEY_READ, key.Put()) !=
+        ERROR_SUCCESS)
         return std::nullopt;
-    const std::string valueName(name);
+    const std::wstring valueName = win32::ToWide(name);
     DWORD type = 0;
     DWORD bytes = 0;
-    if (RegQueryValueExA(key.Get(), valueName.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.Get(), valueName.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) {
         return std::nullopt;
     }
-    std::vector<char> data(bytes + 1, '\0');
-    if (RegQueryValueExA(key.Get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+    std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(key.Get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                          &bytes) != ERROR_SUCCESS) {
         return std::nullopt;
     }
-    return std::string(data.data());  // up to the first NUL, as the system's readers take it
+    return win32::ToUtf8(
+        std::wstring_view(data.data()));  // up to the first NUL, as the system's readers take it
 }
 
 void DeleteStoreValue(std::string_view keyPath, std::string_view name) {
     win32::UniqueHKey key;
-    const std::string path(keyPath);
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_WRITE, key.Put()) != ERROR_SUCCESS) return;
-    RegDeleteValueA(key.Get(), std::string(name).c_str());
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, win32::ToWide(keyPath).c_str(), 0, KEY_WRITE, key.Put()) !=
+        ERROR_SUCCESS)
+        return;
+    RegDeleteValueW(key.Get(), win32::ToWide(name).c_str());
 }
 
 ScopedStoreText::ScopedStoreText(std::string_view keyPath, std::string_view name,

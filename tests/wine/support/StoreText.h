@@ -1,6 +1,6 @@
 #pragma once
 // Text values of the settings store in HKEY_CURRENT_USER, written the way the toolbar and the
-// configuration manager write them (REG_SZ), and put back after a test.
+// configuration manager write them (REG_SZ, wide), and put back after a test. Texts are UTF-8.
 #include "shared/win32/WinInclude.h"
 
 #include <optional>

@@ -22,6 +22,7 @@
 #include "StoreText.h"
 #include "ToolbarHarness.h"
 #include "shared/win32/Handles.h"
+#include "shared/win32/WideText.h"
 
 namespace velmora::toolbartest {
 namespace {
@@ -223,6 +224,42 @@ TEST_F(BrowserTest, SearchesGoToTheChosenEngineWithTheQueryEncodedAndRememberAsT
     }));
 }
 
+// Text beyond the code page (Western European in the prefix) is kept whole: the query goes out as UTF-8
+// percent-encoding, the box and the history keep it as typed, and "Last_URL" holds the address as it is.
+TEST_F(BrowserTest, TextOfEveryScriptIsSearchedRememberedAndRecordedWhole) {
+    UseEngines1And3();
+    HWND frame = browser::OpenBrowserOnThread(browser::HostOptions{}, L"index.htm");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(browser::RunInBrowser(frame, [&](browser::BrowserWindow& window) {
+        const BandControls controls = ControlsOf(window);
+        ASSERT_NE(controls.edit, nullptr);
+        const struct Case {
+            std::wstring typed;
+            std::string sent;
+        } cases[] = {
+            {L"Zürich 東京 Ж", "Z%C3%BCrich%20%E6%9D%B1%E4%BA%AC%20%D0%96"},
+            {L"αθήνα", "%CE%B1%CE%B8%CE%AE%CE%BD%CE%B1"},
+            {L"\U00010400 50%", "%F0%90%90%80%2050%25"},
+        };
+        for (const Case& c : cases) {
+            const std::string typed = win32::ToUtf8(c.typed);
+            SCOPED_TRACE(typed);
+            const std::string address = "http://alpha.example/?q=" + c.sent;
+            FocusSearchBox(window, controls);
+            SetSearchText(controls, c.typed);
+            PressKey(controls, VK_RETURN);
+            EXPECT_EQ(win32::ToUtf8(window.LocationUrl()), address);
+            EXPECT_EQ(ReadStoreText(kTop, "Last_URL"), address);
+            EXPECT_EQ(ReadStoreText(kSearch, "LastSearch0"), typed);
+            wchar_t entry[64] = {};
+            ASSERT_NE(SendMessageW(controls.combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(entry)), CB_ERR);
+            EXPECT_EQ(std::wstring(entry), c.typed);
+        }
+        window.Navigate(L"http://例え.テスト/Ж?\U00010400");
+        EXPECT_EQ(ReadStoreText(kTop, "Last_URL"), "http://例え.テスト/Ж?𐐀");
+    }));
+}
+
 TEST_F(BrowserTest, KeysAndFocusThroughTheRealEditField) {
     UseEngines1And3();
     browser::BrowserWindow* window = Open(L"index.htm");
@@ -260,6 +297,19 @@ TEST_F(BrowserTest, KeysAndFocusThroughTheRealEditField) {
     PressKey(controls, VK_BACK);
     GetWindowTextW(controls.edit, text, 64);
     EXPECT_STREQ(text, L"aef");
+
+    // Beyond the code page: the character before the caret goes whole, a pair of UTF-16 units included,
+    // and the caret and the status count as the user does.
+    SetSearchText(controls, L"Zü\U00010400b");
+    SendMessageW(controls.edit, EM_SETSEL, 4, 4);  // after the character beyond the BMP
+    PressKey(controls, VK_BACK);
+    GetWindowTextW(controls.edit, text, 64);
+    EXPECT_STREQ(text, L"Züb");
+    SendMessageW(controls.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                 reinterpret_cast<LPARAM>(&selEnd));
+    EXPECT_EQ(selStart, 2u);
+    EXPECT_EQ(selEnd, 2u);
+    EXPECT_EQ(window->StatusText(), L"3");
 
     SetFocus(window->PageArea());
     browser::PumpBrowserFor(50);

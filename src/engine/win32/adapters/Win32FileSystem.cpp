@@ -6,6 +6,7 @@
 
 #include "shared/win32/Handles.h"
 #include "shared/win32/Module.h"
+#include "shared/win32/WideText.h"
 
 namespace velmora::engine::win32 {
 namespace {
@@ -39,13 +40,14 @@ class Win32TextLog final : public TextLogStream {
 
 std::string Win32FileSystem::ExeFolder() {
     // The folder of the program (or library) this adapter is part of, not of whatever hosts it.
-    return velmora::win32::ThisModuleFolderAnsi();
+    return velmora::win32::ThisModuleFolderUtf8();
 }
 
 std::unique_ptr<TextLogStream> Win32FileSystem::CreateLog(const std::string& path) {
     // Shared for reading and writing: the configuration manager reads the log while the engine holds it.
-    UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueKernelHandle file(CreateFileW(velmora::win32::ToWide(path).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return nullptr;
     return std::make_unique<Win32TextLog>(std::move(file));
 }

@@ -33,8 +33,8 @@ AutomationError ToAutomationError(HRESULT hr, const EXCEPINFO& info, std::string
     if (hr == DISP_E_EXCEPTION) {
         const HRESULT code = info.scode != 0 ? info.scode : static_cast<HRESULT>(info.wCode);
         std::string source =
-            info.bstrSource != nullptr ? ToAnsi(info.bstrSource) : std::string(fallbackSource);
-        return AutomationError(NumberOf(code), std::move(source), ToAnsi(info.bstrDescription));
+            info.bstrSource != nullptr ? ToUtf8(info.bstrSource) : std::string(fallbackSource);
+        return AutomationError(NumberOf(code), std::move(source), ToUtf8(info.bstrDescription));
     }
     return AutomationError(NumberOf(hr), std::string(fallbackSource));
 }

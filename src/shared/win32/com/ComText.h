@@ -1,5 +1,5 @@
 #pragma once
-// Text across the COM boundary: the core holds 8-bit text in the ANSI code page, automation holds BSTRs.
+// Text across the COM boundary: the core holds UTF-8, automation holds BSTRs (UTF-16).
 #include "shared/win32/WinInclude.h"
 
 #include <oaidl.h>
@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "shared/win32/WideText.h"
+
 namespace velmora::com {
 
-std::string ToAnsi(const wchar_t* text, size_t length);
-std::string ToAnsi(BSTR text);
-std::wstring ToWide(std::string_view text);
+using win32::ToUtf8;
+using win32::ToWide;
+std::string ToUtf8(BSTR text);
 
 // Owns one BSTR.
 class Bstr {

@@ -38,7 +38,7 @@ bool DispatchArgs::Bool(UINT index) const {
 std::string DispatchArgs::String(UINT index) const {
     Variant converted;
     Convert(index, VT_BSTR, *converted.Get());
-    return ToAnsi(V_BSTR(converted.Get()));
+    return ToUtf8(V_BSTR(converted.Get()));
 }
 
 Microsoft::WRL::ComPtr<IDispatch> DispatchArgs::Object(UINT index) const {

@@ -19,7 +19,7 @@ using com::MemberKind;
 using Microsoft::WRL::ComPtr;
 
 std::string Narrow(const std::wstring& text) {
-    return com::ToAnsi(text.c_str(), text.size());
+    return com::ToUtf8(text.c_str(), text.size());
 }
 
 std::wstring Wide(const std::string& text) {
