@@ -215,9 +215,10 @@ finish
 wine_end 30
 
 # The engine's and the configuration manager's suites, built for 32 bits, each in a 32-bit Windows of its
-# own. The whole of both takes longer under the emulator than the test command can give them: the test
-# command runs the cases below (a chosen half of each suite, every fixture represented), --all runs them all.
-engine_half='ControllerTest.*:DispatchTest.*:EventTest.*:KillerTest.*:RegistrationTest.*'
+# own. The test command leaves out the engine's registration cases (a third of that suite's time under the
+# emulator: each starts the server again and again; the installer's registration is checked above) and its
+# script client (Wine's cscript, which the installer suite runs at 64 bits); --all runs every case.
+engine_half='-OspryRegistration.*:OspryScriptClient.*'
 config_half='*'
 [[ $all -eq 1 ]] && engine_half='*' config_half='*'
 for suite in engine config; do
