@@ -63,8 +63,9 @@
 #       program waits for that line: tests/wine/support/Figures.h, MarkAndCollect).
 #
 #   wine_x86_unavailable
-#       Says why 32-bit Windows programs cannot run here (no 32-bit Wine, no emulator registration, the
-#       32-bit loader does not start) and returns 0; returns 1, silently, when they can.
+#       Says why 32-bit Windows programs cannot run here (no 32-bit Wine, no emulator registration, an
+#       emulator too old for threads, the 32-bit loader does not start) and returns 0; returns 1, silently,
+#       when they can.
 #
 # WINE64 and WINESERVER may be set to other binaries; the defaults are Debian's wine64 paths. WINE32 is
 # the 32-bit loader (the wine32 package), which wine64 hands 32-bit programs to.
@@ -256,13 +257,30 @@ wine_sample_at_marks() {
     done
 }
 
+# The version of the emulator registered for 32-bit x86 programs, by its own answer: any file with the
+# 32-bit ELF header's first bytes goes to it, and it answers QEMU_VERSION before it loads anything.
+_wine_x86_emulator_version() {
+    local probe
+    probe="$(mktemp)" || return 1
+    printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00' >"$probe"
+    chmod +x "$probe"
+    QEMU_VERSION=1 timeout 10 "$probe" 2>/dev/null | sed -n '1s/^qemu-i386 version \([0-9.]*\).*/\1/p'
+    rm -f "$probe"
+}
+
 wine_x86_unavailable() {
+    local emulator=""
+    [[ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] && emulator="$(_wine_x86_emulator_version)"
     if [[ ! -x "$WINE32" ]]; then
         echo "no 32-bit Wine ($WINE32; Debian package wine32:i386, scripts/install-deps.sh)"
     elif [[ "$(uname -m)" == x86_64 && ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] &&
         ! timeout 60 "$WINE32" --version >/dev/null 2>&1; then
         echo "this kernel runs no 32-bit programs and the emulator is not registered (binfmt_misc qemu-i386;" \
             "scripts/install-deps.sh as root)"
+    elif [[ -n "$emulator" && "${emulator%%.*}" -lt 10 ]]; then
+        # Threaded 32-bit programs crash under the older emulators (7.2 in Debian 12 itself).
+        echo "the registered emulator is qemu-i386 $emulator, which crashes threaded 32-bit programs; version 10" \
+            "or later comes from backports (scripts/install-deps.sh as root)"
     elif ! timeout 60 "$WINE32" --version >/dev/null 2>&1; then
         echo "the 32-bit Wine loader does not start ($WINE32 --version)"
     else
