@@ -91,10 +91,20 @@ debian_archive() {
     return 1
 }
 
+# qemu-user holds the emulators; qemu-user-static is, from 9.1 on, the old name kept as links
+# (/usr/bin/qemu-i386-static) and needs qemu-user-binfmt (configuration files for systemd-binfmt, which
+# leaves i386 out on amd64 and registers nothing by itself). With the old name installed at the new
+# version, scripts that still ask for qemu-user-static find it there and do not bring 7.2 back (installing
+# 7.2 removes qemu-user 10).
+emulator_packages=(qemu-user qemu-user-static qemu-user-binfmt)
+
 emulator_wanted() {
-    local version
-    version="$(installed_version qemu-user)"
-    [ -n "$version" ] && dpkg --compare-versions "$version" ge "$emulator_minimum" && [ -x "$emulator" ]
+    local package version
+    for package in "${emulator_packages[@]}"; do
+        version="$(installed_version "$package")"
+        [ -n "$version" ] && dpkg --compare-versions "$version" ge "$emulator_minimum" || return 1
+    done
+    [ -x "$emulator" ]
 }
 
 if ! emulator_wanted; then
@@ -112,20 +122,17 @@ if ! emulator_wanted; then
             [ -z "$keyring" ] || printf 'Signed-By: %s\n' "$keyring"
         } | $SUDO tee "$sources" >/dev/null
     fi
-    # Nothing from backports but the emulator (it has no dependencies of its own: the binaries are static).
+    # Nothing from backports but the emulator's packages (the binaries are static: no libraries come).
     printf '%s\n' '# Written by Velmora'"'"'s scripts/install-deps.sh: only the user-mode emulator from backports.' \
         'Package: *' "Pin: release n=$backports" 'Pin-Priority: -1' '' \
-        'Package: qemu-user' "Pin: release n=$backports" 'Pin-Priority: 500' |
+        "Package: ${emulator_packages[*]}" "Pin: release n=$backports" 'Pin-Priority: 500' |
         $SUDO tee /etc/apt/preferences.d/velmora-backports >/dev/null
     [ -n "$updated" ] || $SUDO apt-get update -qq
-    echo "Installing qemu-user from $backports"
-    # Without its recommendation qemu-user-binfmt, which would register every architecture; the old
-    # qemu-user-static (7.2) goes, as the new package replaces it.
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "qemu-user/$backports" >/dev/null
+    echo "Installing ${emulator_packages[*]} from $backports"
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+        $(printf "%s/$backports " "${emulator_packages[@]}") >/dev/null
     emulator_wanted || { echo "install-deps: $emulator from $backports did not install" >&2; exit 1; }
 fi
-# Scripts of older checkouts run the emulator by its old name.
-[ -e /usr/bin/qemu-i386-static ] || $SUDO ln -s qemu-i386 /usr/bin/qemu-i386-static
 
 # ---- The binfmt registration --------------------------------------------------------------------------
 
