@@ -8,22 +8,15 @@
 #   process with the 64-bit engine and stand-in; the story in the 32-bit demonstration browser with the
 #   installed 64-bit engine and configuration manager.
 #   32-bit Windows (a WINEARCH=win32 prefix): Velmora-Setup-x86.exe /S; the story with the 32-bit engine,
-#   configuration manager and toolbar; the uninstaller keeping the settings; the engine's and the
-#   configuration manager's suites built for 32 bits. Each of those two suites runs a chosen half of its
-#   cases here (see below); --all runs every case (scripts/test-x86-all.sh).
+#   configuration manager and toolbar; the uninstaller keeping the settings; every case of the engine's
+#   and the configuration manager's suites built for 32 bits.
 #
 # Prints GoogleTest-like lines and summaries that scripts/test-all.sh counts.
-# Usage: tests/wine/x86/run.sh <windows-build-dir> [windows-i686-build-dir] [--all]
+# Usage: tests/wine/x86/run.sh <windows-build-dir> [windows-i686-build-dir]
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
-all=0
-args=()
-for arg in "$@"; do
-    if [[ "$arg" == --all ]]; then all=1; else args+=("$arg"); fi
-done
-set -- "${args[@]}"
-build="$(cd "${1:?usage: run.sh <windows-build-dir> [windows-i686-build-dir] [--all]}" && pwd)"
+build="$(cd "${1:?usage: run.sh <windows-build-dir> [windows-i686-build-dir]}" && pwd)"
 build32="$(cd "${2:-$build/../windows-i686}" 2>/dev/null && pwd)" || build32="${2:-$build/../windows-i686}"
 
 source "$root/scripts/lib/wine.sh"
@@ -215,19 +208,13 @@ finish
 wine_end 30
 
 # The engine's and the configuration manager's suites, built for 32 bits, each in a 32-bit Windows of its
-# own. The test command leaves out the engine's registration cases (a third of that suite's time under the
-# emulator: each starts the server again and again; the installer's registration is checked above) and its
-# script client (Wine's cscript, which the installer suite runs at 64 bits); --all runs every case.
-engine_half='-OspryRegistration.*:OspryScriptClient.*'
-config_half='*'
-[[ $all -eq 1 ]] && engine_half='*' config_half='*'
+# own (about a minute and a half and under a minute).
 for suite in engine config; do
-    [[ $suite == engine ]] && filter="$engine_half" || filter="$config_half"
     case_name="${all_cases[7]}"
     [[ $suite == config ]] && case_name="${all_cases[8]}"
-    echo "[ RUN      ] X86.$case_name: the $suite suite, 32-bit, in a 32-bit Windows, --gtest_filter=$filter"
+    echo "[ RUN      ] X86.$case_name: the $suite suite, 32-bit, in a 32-bit Windows"
     started=$SECONDS
-    bash "$root/tests/wine/$suite/run.sh" "$build32" --gtest_filter="$filter" ||
+    bash "$root/tests/wine/$suite/run.sh" "$build32" ||
         failures+=("X86.$case_name (see $build32/wine/$suite/output.txt)")
     timed "the $suite suite" "$started"
 done
