@@ -10,6 +10,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Static: the programs need no 32-bit libraries on the machine, only the emulator.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-i386-static)
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-i386)
 # GoogleTest comes from the distribution's sources, built with this compiler.
 set(VELMORA_GTEST_FROM_SOURCE ON)

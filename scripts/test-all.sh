@@ -52,7 +52,7 @@ bash bench/fuzz.sh 5 2>&1 | tee "$logs/fuzz-smoke.gtest.log"
 # the 32-bit toolbar and configuration manager have them. The fault-injection suites (every k-th store call
 # failing) take minutes each under the emulator; they run natively above.
 if build native-i686; then
-    run_native unit-i686 /usr/bin/qemu-i386-static "build/native-i686/tests/unit/velmora_unit_tests" \
+    run_native unit-i686 /usr/bin/qemu-i386 "build/native-i686/tests/unit/velmora_unit_tests" \
         --gtest_filter='-SaveFaultTest.*:StoreFaultTest.*' ||
         failed_steps+=(unit-i686)
 else

@@ -2,15 +2,18 @@
 # options of the caller's shell.
 #
 #   wine_new_prefix <build-dir> <prefix-dir>
-#       Makes <prefix-dir> a fresh, ready Wine prefix and exports WINEPREFIX, HOME, WINEDEBUG, WINEARCH
-#       and WINEDLLOVERRIDES for it. The first call for a build folder boots a template prefix in
-#       <build-dir>/wine/template (wineboot -i, then waits for the server; null graphics driver, no audio)
-#       under a lock, so suites started at the same time boot it once; every call then copies the
+#       Makes <prefix-dir> a fresh, ready Wine prefix and exports WINEPREFIX, HOME, WINEDEBUG, WINEARCH,
+#       WINEDLLOVERRIDES and WINE_LOADER for it. The first call for a build folder boots a template prefix
+#       in <build-dir>/wine/template (wineboot -i, then waits for the server; null graphics driver, no
+#       audio) under a lock, so suites started at the same time boot it once; every call then copies the
 #       template (about a second). Any old <prefix-dir> is removed first. Returns non-zero on failure.
+#       VELMORA_WINEARCH=win32 makes a 32-bit Windows instead (its own template, wine/template-win32; the
+#       32-bit loader runs every program), where 32-bit programs can run (wine_x86_unavailable).
 #
 #   wine_run <seconds> <output-file> <program> [arguments...]
-#       Runs a Windows program with wine64 in the current WINEPREFIX, stdout and stderr to <output-file>,
-#       ended after <seconds>. Returns the program's exit code (124 when the time ran out).
+#       Runs a Windows program with the prefix's loader (WINE_LOADER: wine64, or the 32-bit loader in a
+#       32-bit Windows) in the current WINEPREFIX, stdout and stderr to <output-file>, ended after
+#       <seconds>. Returns the program's exit code (124 when the time ran out).
 #
 #   wine_cmd <seconds> <command> [arguments...]
 #       Runs one of Wine's own programs (reg, regedit, regsvr32...) the same way, output to
@@ -60,8 +63,9 @@
 #       program waits for that line: tests/wine/support/Figures.h, MarkAndCollect).
 #
 #   wine_x86_unavailable
-#       Says why 32-bit Windows programs cannot run here (no 32-bit Wine, no emulator registration, the
-#       32-bit loader does not start) and returns 0; returns 1, silently, when they can.
+#       Says why 32-bit Windows programs cannot run here (no 32-bit Wine, no emulator registration, an
+#       emulator too old for threads, the 32-bit loader does not start) and returns 0; returns 1, silently,
+#       when they can.
 #
 # WINE64 and WINESERVER may be set to other binaries; the defaults are Debian's wine64 paths. WINE32 is
 # the 32-bit loader (the wine32 package), which wine64 hands 32-bit programs to.
@@ -74,12 +78,19 @@
 # minute. Harmless where there is no emulation.
 export QEMU_RESERVED_VA=0x81000000
 
+# The kind of Windows the prefixes of this shell are: win64 (with its 32-bit half where 32-bit programs
+# run) or win32.
+_wine_arch() { [[ "${VELMORA_WINEARCH:-win64}" == win32 ]] && echo win32 || echo win64; }
+
 _wine_export_env() {
     # $1: prefix dir
     export WINEPREFIX="$1"
     export HOME="$1.home"
     export WINEDEBUG=-all
-    export WINEARCH=win64
+    export WINEARCH="$(_wine_arch)"
+    # wine64 refuses a 32-bit prefix; in a 64-bit one it hands 32-bit programs to the 32-bit loader itself.
+    if [[ "$WINEARCH" == win32 ]]; then WINE_LOADER="$WINE32"; else WINE_LOADER="$WINE64"; fi
+    export WINE_LOADER
     # No debugger: without a console Wine's never returns, and a crashed program (a server above all) would
     # wait in it until its step's time ran out. The test programs also print their own crash reports.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d"
@@ -92,14 +103,15 @@ _wine_boot_template() {
         local template="$1"
         rm -rf "$template" "$template.home"
         _wine_export_env "$template"
-        timeout 120 "$WINE64" wineboot -i >"$template.boot.log" 2>&1 || exit 1
+        # A 32-bit Windows boots under the emulator: every one of its programs is emulated.
+        timeout 300 "$WINE_LOADER" wineboot -i >"$template.boot.log" 2>&1 || exit 1
         # wineboot returns before the prefix is ready.
         timeout 60 "$WINESERVER" -w || "$WINESERVER" -k
         local reg="$template.home/settings.reg"
         # Without a display, top-level windows need the null driver; no audio device either.
         printf '%s\r\n' 'REGEDIT4' '' \
             '[HKEY_CURRENT_USER\Software\Wine\Drivers]' '"Graphics"="null"' '"Audio"=""' '' >"$reg"
-        timeout 60 "$WINE64" regedit /S "$(winepath_of "$reg")" >>"$template.boot.log" 2>&1 || exit 1
+        timeout 60 "$WINE_LOADER" regedit /S "$(winepath_of "$reg")" >>"$template.boot.log" 2>&1 || exit 1
         # The registry reaches the disk when the server ends.
         timeout 60 "$WINESERVER" -w || "$WINESERVER" -k
         grep -q '"Graphics"="null"' "$template/user.reg" || exit 1
@@ -123,18 +135,20 @@ wine_new_prefix() {
     mkdir -p "$build/wine" || return 1
     local template
     template="$(readlink -f "$build/wine")/template"
+    [[ "$(_wine_arch)" == win32 ]] && template+=-win32
     (
         flock 9
-        # A template booted before the 32-bit half of Wine was installed has an empty syswow64, where no
-        # 32-bit program starts: boot it again.
-        if [[ -e "$template.ready" && -x "$WINE32" && ! -e "$template/drive_c/windows/syswow64/kernel32.dll" ]]; then
+        # A 64-bit template booted before the 32-bit half of Wine was installed has an empty syswow64,
+        # where no 32-bit program starts: boot it again.
+        if [[ "$(_wine_arch)" == win64 && -e "$template.ready" && -x "$WINE32" &&
+            ! -e "$template/drive_c/windows/syswow64/kernel32.dll" ]]; then
             rm -f "$template.ready"
         fi
         if [[ ! -e "$template.ready" ]]; then
             echo "wine: booting a template prefix in $template" >&2
             _wine_boot_template "$template" || { echo "wine: template boot failed, see $template.boot.log" >&2; exit 1; }
         fi
-    ) 9>"$build/wine/template.lock" || return 1
+    ) 9>"$template.lock" || return 1
     mkdir -p "$(dirname "$prefix")" || return 1
     prefix="$(readlink -f "$(dirname "$prefix")")/$(basename "$prefix")"
     rm -rf "$prefix" "$prefix.home"
@@ -145,13 +159,13 @@ wine_new_prefix() {
 wine_run() {
     local seconds="$1" output="$2"
     shift 2
-    timeout "$seconds" "$WINE64" "$@" >"$output" 2>&1
+    timeout "$seconds" "${WINE_LOADER:-$WINE64}" "$@" >"$output" 2>&1
 }
 
 wine_cmd() {
     local seconds="$1"
     shift
-    timeout "$seconds" "$WINE64" "$@" >>"$WINEPREFIX/wine-cmd.log" 2>&1
+    timeout "$seconds" "${WINE_LOADER:-$WINE64}" "$@" >>"$WINEPREFIX/wine-cmd.log" 2>&1
 }
 
 wine_settle() {
@@ -243,13 +257,30 @@ wine_sample_at_marks() {
     done
 }
 
+# The version of the emulator registered for 32-bit x86 programs, by its own answer: any file with the
+# 32-bit ELF header's first bytes goes to it, and it answers QEMU_VERSION before it loads anything.
+_wine_x86_emulator_version() {
+    local probe
+    probe="$(mktemp)" || return 1
+    printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00' >"$probe"
+    chmod +x "$probe"
+    QEMU_VERSION=1 timeout 10 "$probe" 2>/dev/null | sed -n '1s/^qemu-i386 version \([0-9.]*\).*/\1/p'
+    rm -f "$probe"
+}
+
 wine_x86_unavailable() {
+    local emulator=""
+    [[ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] && emulator="$(_wine_x86_emulator_version)"
     if [[ ! -x "$WINE32" ]]; then
         echo "no 32-bit Wine ($WINE32; Debian package wine32:i386, scripts/install-deps.sh)"
     elif [[ "$(uname -m)" == x86_64 && ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]] &&
         ! timeout 60 "$WINE32" --version >/dev/null 2>&1; then
         echo "this kernel runs no 32-bit programs and the emulator is not registered (binfmt_misc qemu-i386;" \
             "scripts/install-deps.sh as root)"
+    elif [[ -n "$emulator" && "${emulator%%.*}" -lt 10 ]]; then
+        # Threaded 32-bit programs crash under the older emulators (7.2 in Debian 12 itself).
+        echo "the registered emulator is qemu-i386 $emulator, which crashes threaded 32-bit programs; version 10" \
+            "or later comes from backports (scripts/install-deps.sh as root)"
     elif ! timeout 60 "$WINE32" --version >/dev/null 2>&1; then
         echo "the 32-bit Wine loader does not start ($WINE32 --version)"
     else

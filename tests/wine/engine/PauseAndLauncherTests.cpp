@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <functional>
@@ -43,12 +44,16 @@ constexpr wchar_t kStandinExe[] = L"OspryconStandin.exe";
 constexpr char kRecorderClass[] = "VelmoraKeystrokeRecorder";
 
 // Key transitions typed from another thread, as from another application, while this thread pumps.
+// SendInput returns only once the hook on this thread has seen the keys (or Wine gave up waiting for it
+// and passed them by): this thread pumps until then, and joins only after.
 void TypeKeys(const std::vector<INPUT>& inputs) {
-    std::thread typist([inputs] {
+    std::atomic<bool> typed{false};
+    std::thread typist([inputs, &typed] {
         std::vector<INPUT> copy = inputs;
         SendInput(static_cast<UINT>(copy.size()), copy.data(), sizeof(INPUT));
+        typed = true;
     });
-    PumpFor(50);
+    PumpUntil([&typed] { return typed.load(); }, 30000);
     typist.join();
 }
 
