@@ -124,7 +124,7 @@ class Win32RegistryKey final : public RegistryKey {
 }  // namespace
 
 HKEY Win32RegistryStore::Root(RootKey root) const {
-    return root == RootKey::CurrentUser && currentUser_ != nullptr ? currentUser_ : ToHkey(root);
+    return root == RootKey::CurrentUser && currentUser_ ? currentUser_.Get() : ToHkey(root);
 }
 
 std::unique_ptr<RegistryKey> Win32RegistryStore::OpenKey(RootKey root, const std::string& path,

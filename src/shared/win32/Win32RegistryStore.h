@@ -1,6 +1,7 @@
 #pragma once
-// The settings store over the single-byte advapi32 registry functions.
+// The settings store over the wide advapi32 registry functions (the core's text is UTF-8).
 #include "platform/RegistryStore.h"
+#include "shared/win32/Handles.h"
 #include "shared/win32/WinInclude.h"
 
 namespace velmora::win32 {
@@ -8,9 +9,9 @@ namespace velmora::win32 {
 class Win32RegistryStore final : public RegistryStore {
   public:
     Win32RegistryStore() = default;
-    // A store whose RootKey::CurrentUser is the open key currentUser (kept open by the caller), as for the
-    // part of the user's registry a Protected Mode browser may write.
-    explicit Win32RegistryStore(HKEY currentUser) : currentUser_(currentUser) {}
+    // A store whose RootKey::CurrentUser is the open key currentUser, kept open as long as the store lives,
+    // as for the part of the user's registry a Protected Mode browser may write.
+    explicit Win32RegistryStore(UniqueHKey currentUser) : currentUser_(std::move(currentUser)) {}
 
     using RegistryStore::CreateKey;
     using RegistryStore::OpenKey;
@@ -23,7 +24,7 @@ class Win32RegistryStore final : public RegistryStore {
   private:
     HKEY Root(RootKey root) const;
 
-    HKEY currentUser_ = nullptr;
+    UniqueHKey currentUser_;
 };
 
 }  // namespace velmora::win32

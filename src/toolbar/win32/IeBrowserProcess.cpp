@@ -21,27 +21,6 @@ Function FindInBrowser(const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ieframe, name)));
 }
 
-// The writable part of the user's registry, kept open for as long as the store lives.
-class WriteableStore final : public RegistryStore {
-  public:
-    explicit WriteableStore(HKEY root) : root_(root), store_(root) {}
-    using RegistryStore::CreateKey;
-    using RegistryStore::OpenKey;
-    std::unique_ptr<RegistryKey> OpenKey(RootKey root, const std::string& path, KeyAccess access,
-                                         StoreStatus& status) override {
-        return store_.OpenKey(root, path, access, status);
-    }
-    std::unique_ptr<RegistryKey> CreateKey(RootKey root, const std::string& path, const std::string& keyClass,
-                                           StoreStatus& status) override {
-        return store_.CreateKey(root, path, keyClass, status);
-    }
-    bool DeleteKey(RootKey root, const std::string& path) override { return store_.DeleteKey(root, path); }
-
-  private:
-    win32::UniqueHKey root_;
-    win32::Win32RegistryStore store_;
-};
-
 }  // namespace
 
 ProtectedModeAnswer IeBrowserProcess::IsProtectedModeProcess() {
@@ -55,7 +34,8 @@ std::unique_ptr<RegistryStore> IeBrowserProcess::WriteableUserStore() {
     const auto ask = FindInBrowser<GetWriteableHkcuFunction>(kGetWriteableHkcu);
     HKEY root = nullptr;
     if (ask == nullptr || FAILED(ask(&root)) || root == nullptr) return nullptr;
-    return std::make_unique<WriteableStore>(root);
+    // The writable part of the user's registry, kept open for as long as the store lives.
+    return std::make_unique<win32::Win32RegistryStore>(win32::UniqueHKey(root));
 }
 
 }  // namespace velmora::toolbar::shell

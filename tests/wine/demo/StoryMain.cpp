@@ -73,19 +73,6 @@ void PressKey(WORD vk) {
 // The band's button of the windows blocked on the page.
 constexpr int kBlockedButton = 105;
 
-std::wstring ButtonText(HWND toolbar, int buttonId) {
-    wchar_t text[64] = {};
-    TBBUTTONINFOW info{};
-    info.cbSize = sizeof(info);
-    info.dwMask = TBIF_TEXT;
-    info.pszText = text;
-    info.cchText = 63;
-    if (toolbar == nullptr ||
-        SendMessageW(toolbar, TB_GETBUTTONINFOW, buttonId, reinterpret_cast<LPARAM>(&info)) < 0)
-        return {};
-    return text;
-}
-
 // The keys a user presses in the menu a button opens, once it is on screen; Escape after a while if they
 // chose nothing.
 std::vector<UINT> g_menuKeys;
@@ -327,7 +314,7 @@ void Story::PauseKey() {
 void Story::AlwaysAllowFromTheToolbar() {
     const HWND band = main_->BandWindow();
     const HWND toolbar = FindWindowExW(band, nullptr, TOOLBARCLASSNAMEW, nullptr);
-    const std::wstring count = ButtonText(toolbar, kBlockedButton);
+    const std::wstring count = winetest::ToolbarButtonText(toolbar, kBlockedButton);
     Print("toolbar  windows blocked on %s: %s", Narrow(main_->LocationUrl()).c_str(), Narrow(count).c_str());
     Expect(count == L"1", "the toolbar does not count the page's blocked window");
     auto newFrame = [](const std::vector<HWND>& before) -> HWND {

@@ -1,5 +1,6 @@
 #include "Automation.h"
 
+#include <commctrl.h>
 #include <olectl.h>
 #include <tlhelp32.h>
 
@@ -161,6 +162,19 @@ std::wstring ExeFolder() {
 double NowMs() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+std::wstring ToolbarButtonText(HWND toolbar, int buttonId) {
+    wchar_t text[64] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 63;
+    if (toolbar == nullptr ||
+        SendMessageW(toolbar, TB_GETBUTTONINFOW, buttonId, reinterpret_cast<LPARAM>(&info)) < 0)
+        return {};
+    return text;
 }
 
 }  // namespace velmora::winetest

@@ -92,6 +92,9 @@ win32::UniqueKernelHandle OpenProcessNamed(const wchar_t* exeName, DWORD access)
 // The folder of the running executable, with a trailing backslash.
 std::wstring ExeFolder();
 
+// The text of a common-controls toolbar's button, empty when there is none.
+std::wstring ToolbarButtonText(HWND toolbar, int buttonId);
+
 // Milliseconds since an arbitrary start, for time stamps and latencies.
 double NowMs();
 

@@ -373,6 +373,32 @@ struct KilledEvents {
     }
 };
 
+// The popups' frames as they open and close, told on their own threads (which outlive a test body).
+struct PopupFrames {
+    std::mutex lock;
+    std::vector<HWND> opened;
+    std::set<HWND> gone;
+
+    // Browser options whose windows report to frames.
+    static browser::HostOptions Observing(const std::shared_ptr<PopupFrames>& frames) {
+        browser::HostOptions options;
+        options.frameObserver = [frames](HWND frame, const std::wstring&, bool isOpen) {
+            std::lock_guard<std::mutex> hold(frames->lock);
+            if (isOpen) {
+                frames->opened.push_back(frame);
+            } else {
+                frames->gone.insert(frame);
+            }
+        };
+        return options;
+    }
+    // Whether the index-th frame opened has gone.
+    bool IsGone(size_t index) {
+        std::lock_guard<std::mutex> hold(lock);
+        return index < opened.size() && gone.count(opened[index]) == 1;
+    }
+};
+
 // A page that opens one window by script as it loads (NewWindow2 and NewWindow3 come first).
 std::string OpenerPage(const char* popupUrl) {
     return std::string("<html><head><title>Opener</title></head><body><p>opener</p><script>window.open(\"") +
@@ -541,7 +567,9 @@ TEST_F(BrowserTest, WindowsTheUserAskedForAreNeverBlockedAndANewOneStays) {
         const std::vector<HWND> before = browser::BrowserFrames();
         EXPECT_TRUE(window->OpenNewWindow(url, c.flags)) << "cancelled";
         const HWND frame = newFrame(before);
-        if (c.aFrameInIE) EXPECT_TRUE(stays(frame)) << "the watcher closed it";
+        if (c.aFrameInIE) {
+            EXPECT_TRUE(stays(frame)) << "the watcher closed it";
+        }
         EXPECT_FALSE(blockedAtOpen(url));
         if (frame != nullptr && IsWindow(frame)) PostMessageW(frame, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return frame == nullptr || !IsWindow(frame); }, 5000));
@@ -882,26 +910,9 @@ TEST_F(BrowserTest, WhenTheStoreRefusesTheToolbarTheEngineRecordsTheAddress) {
     ASSERT_EQ(engine.Call(L"Reset"), S_OK);
     ASSERT_EQ(engine.Call(L"StartKiller"), S_OK);
 
-    // The popups' frames as they open and close, told on their own threads (which outlive this test body).
-    struct Frames {
-        std::mutex lock;
-        std::vector<HWND> opened;
-        std::set<HWND> gone;
-    };
-    auto frames = std::make_shared<Frames>();
-    browser::HostOptions popups;
-    popups.frameObserver = [frames](HWND frame, const std::wstring&, bool opened) {
-        std::lock_guard<std::mutex> hold(frames->lock);
-        if (opened) {
-            frames->opened.push_back(frame);
-        } else {
-            frames->gone.insert(frame);
-        }
-    };
-    auto isGone = [frames](size_t index) {
-        std::lock_guard<std::mutex> hold(frames->lock);
-        return index < frames->opened.size() && frames->gone.count(frames->opened[index]) == 1;
-    };
+    auto frames = std::make_shared<PopupFrames>();
+    const browser::HostOptions popups = PopupFrames::Observing(frames);
+    auto isGone = [frames](size_t index) { return frames->IsGone(index); };
     {
         RefusingStoreView view;
         ASSERT_TRUE(view.Refuses());
@@ -1094,26 +1105,9 @@ TEST_F(BrowserTest, InProtectedModeTheToolbarWritesNothingToTheStoreAndTheEngine
     EXPECT_EQ(view.LowSearchText("LastSearchIndex"), "1");
     EXPECT_EQ(view.RealText("Last_URL"), "http://alpha.example/?q=low%20corner");
 
-    // The popups' frames as they open and close, told on their own threads (which outlive this test body).
-    struct Frames {
-        std::mutex lock;
-        std::vector<HWND> opened;
-        std::set<HWND> gone;
-    };
-    auto frames = std::make_shared<Frames>();
-    browser::HostOptions popups;
-    popups.frameObserver = [frames](HWND frame, const std::wstring&, bool opened) {
-        std::lock_guard<std::mutex> hold(frames->lock);
-        if (opened) {
-            frames->opened.push_back(frame);
-        } else {
-            frames->gone.insert(frame);
-        }
-    };
-    auto isGone = [frames](size_t index) {
-        std::lock_guard<std::mutex> hold(frames->lock);
-        return index < frames->opened.size() && frames->gone.count(frames->opened[index]) == 1;
-    };
+    auto frames = std::make_shared<PopupFrames>();
+    const browser::HostOptions popups = PopupFrames::Observing(frames);
+    auto isGone = [frames](size_t index) { return frames->IsGone(index); };
     window->Navigate(L"http://www.friendly.example/index.htm");
     EXPECT_EQ(view.RealText("Last_URL"), "http://www.friendly.example/index.htm");
     ASSERT_NE(browser::OpenBrowserOnThread(popups, L"http://www.friendly.example/offer.htm"), nullptr);

@@ -98,15 +98,7 @@ std::wstring Tooltip(const BandControls& controls, int buttonId) {
 }
 
 std::wstring ButtonText(const BandControls& controls, int buttonId) {
-    wchar_t text[64] = {};
-    TBBUTTONINFOW info{};
-    info.cbSize = sizeof(info);
-    info.dwMask = TBIF_TEXT;
-    info.pszText = text;
-    info.cchText = 63;
-    if (SendMessageW(controls.toolbar, TB_GETBUTTONINFOW, buttonId, reinterpret_cast<LPARAM>(&info)) < 0)
-        return {};
-    return text;
+    return winetest::ToolbarButtonText(controls.toolbar, buttonId);
 }
 
 bool ButtonShown(const BandControls& controls, int buttonId) {
