@@ -147,6 +147,13 @@ files=("$build32/bin/toolbar_winetests.exe" "$build32/bin/Osprybar.dll" "$build/
     "$build/bin/OspryconStandin.exe")
 [[ -f "$build/bin/KTKBDHK.DLL" ]] && files+=("$build/bin/KTKBDHK.DLL")
 wine_install velmora-tests "${files[@]}"
+# Internet Explorer's answers about its process, 32-bit, for the suite's program alone (its Protected Mode
+# test), as the toolbar suite has them.
+if [[ -f "$build32/bin/standin-ieframe/ieframe.dll" ]]; then
+    wine_install velmora-tests "$build32/bin/standin-ieframe/ieframe.dll"
+    wine_cmd 30 reg add 'HKCU\Software\Wine\AppDefaults\toolbar_winetests.exe\DllOverrides' \
+        /v ieframe /d native,builtin /f || fail "the stand-in ieframe.dll's override"
+fi
 for server in Ospry.exe OspryconStandin.exe; do
     wine_register x86 "$work/register-$server.txt" "C:\\velmora-tests\\$server" || fail "$server /RegServer"
 done
