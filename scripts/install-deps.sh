@@ -127,7 +127,9 @@ if ! emulator_wanted; then
         'Package: *' "Pin: release n=$backports" 'Pin-Priority: -1' '' \
         "Package: ${emulator_packages[*]}" "Pin: release n=$backports" 'Pin-Priority: 500' |
         $SUDO tee /etc/apt/preferences.d/velmora-backports >/dev/null
-    [ -n "$updated" ] || $SUDO apt-get update -qq
+    # The entry and the pin are new to apt: its lists must be read again before anything comes from them,
+    # whether or not the build packages' install already updated them.
+    $SUDO apt-get update -qq
     echo "Installing ${emulator_packages[*]} from $backports"
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
         $(printf "%s/$backports " "${emulator_packages[@]}") >/dev/null
