@@ -26,6 +26,7 @@
 # VELMORA_KEEP_REGISTRATION=1 leaves a registration of another emulator in place: the registration is
 # kernel-wide, so a chroot shares it with its host (scripts/check-setup-from-nothing.sh sets it).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/apt-sources.sh"
 
 apt_dir="${VELMORA_APT_DIR:-/etc/apt}"
 os_release="${VELMORA_OS_RELEASE:-/etc/os-release}"
@@ -139,45 +140,6 @@ source_files() {
     return 0
 }
 
-# Prints "<archive address> <keyring or empty>" of the machine's own entry for the release (deb822 files
-# first, then the classic lists), so that backports comes from the mirror the machine already uses.
-debian_archive() {
-    local codename="$1" file
-    for file in "$apt_dir"/sources.list.d/*.sources; do
-        [ -f "$file" ] || continue
-        # One stanza per blank-line-separated block; the first whose Suites hold the release itself.
-        awk -v suite="$codename" '
-            function flush() {
-                if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") && uris != "" && !done) {
-                    split(uris, list, " "); print list[1], keyring; done = 1
-                }
-                types = suites = uris = keyring = ""
-            }
-            /^[ \t]*$/ { flush(); next }
-            /^[ \t]*#/ { next }
-            { key = tolower($1); sub(/:$/, "", key); $1 = ""; sub(/^ +/, "") }
-            key == "types" { types = $0 } key == "suites" { suites = $0 }
-            key == "uris" { uris = $0 } key == "signed-by" { keyring = $0 }
-            END { flush() }' "$file" | grep -m1 . && return 0
-    done
-    for file in "$apt_dir/sources.list" "$apt_dir"/sources.list.d/*.list; do
-        [ -f "$file" ] || continue
-        # deb [options] URI suite components...
-        awk -v suite="$codename" '
-            $1 == "deb" {
-                keyring = ""; i = 2
-                if ($2 ~ /^\[/) {
-                    for (; i <= NF; i++) {
-                        if ($i ~ /signed-by=/) { keyring = $i; sub(/.*signed-by=/, "", keyring); sub(/\]$/, "", keyring) }
-                        if ($i ~ /\]$/) { i++; break }
-                    }
-                }
-                if ($(i + 1) == suite) { print $i, keyring; exit }
-            }' "$file" | grep -m1 . && return 0
-    done
-    return 1
-}
-
 # write_if_changed <file> <content>: writes the file only when its content differs; true when it wrote.
 write_if_changed() {
     [ "$(cat "$1" 2>/dev/null)" != "$2" ] || return 1
@@ -223,7 +185,7 @@ add_backports_entry() {
     if source_files | xargs -r grep -hw -- "$backports" 2>/dev/null | grep -qv '^[[:space:]]*#'; then
         return 0
     fi
-    read -r archive keyring < <(debian_archive "$codename") ||
+    read -r archive keyring < <(debian_archive "$apt_dir" "$codename") ||
         stage_failed "no Debian entry for '$codename' in $apt_dir/sources.list or $apt_dir/sources.list.d/, so there is no archive to take $backports from" \
             "add the Debian archive's entry for $codename (the one the Debian installer writes) and run scripts/install-deps.sh again"
     say "adding $backports from $archive ($apt_dir/sources.list.d/velmora-backports.sources)"
