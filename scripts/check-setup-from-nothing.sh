@@ -108,12 +108,12 @@ clone_commit() {
         git -C "$root/root/velmora" log -1 --oneline
 }
 
+# Name resolution as this machine has it (debootstrap copied it once; copied again in case it changed).
 mount_system() {
     mount -t proc proc "$root/proc" &&
         mount -t sysfs sysfs "$root/sys" &&
         mount --bind /dev "$root/dev" &&
         mount --bind /dev/pts "$root/dev/pts" &&
-    # Name resolution as this machine has it (debootstrap copies it once; copied again in case it changed).
         cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 }
 
