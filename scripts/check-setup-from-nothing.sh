@@ -88,7 +88,9 @@ host_registration() {
 
 install_debootstrap() {
     command -v debootstrap >/dev/null && return 0
-    apt-get install -y debootstrap || { apt-get update && apt-get install -y debootstrap; }
+    # Waits for another apt-get that holds the lock rather than failing.
+    local wait=(-o DPkg::Lock::Timeout=600)
+    apt-get "${wait[@]}" install -y debootstrap || { apt-get update && apt-get "${wait[@]}" install -y debootstrap; }
 }
 
 make_root() {

@@ -124,7 +124,8 @@ update_lists() {
 # apt_install <apt-get install options and packages...>
 apt_install() {
     [ -n "$lists_current" ] || update_lists
-    run_logged $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y "$@" ||
+    # Another apt-get (an unattended upgrade, say) holding dpkg's lock is waited for, not taken as a refusal.
+    run_logged $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y "$@" ||
         stage_failed "apt-get install $* was refused" \
             "read the lines above; if a package was not found, $try_network; if dpkg stopped, run 'dpkg --configure -a' and then scripts/install-deps.sh again"
 }
