@@ -130,7 +130,15 @@ apt_install() {
             "read the lines above; if a package was not found, $try_network; if dpkg stopped, run 'dpkg --configure -a' and then scripts/install-deps.sh again"
 }
 
-installed_version() { dpkg-query -W -f='${Status} ${Version}' "$1" 2>/dev/null | sed -n 's/^install ok installed //p'; }
+# installed_versions <package...>: "<name> <version>" of each one installed, from one dpkg-query (a package
+# installed for several architectures is named with its architecture and without).
+installed_versions() {
+    { dpkg-query -W -f='${binary:Package} ${Package} ${Version} ${Status}\n' "$@" 2>/dev/null || true; } |
+        awk '$4 " " $5 " " $6 == "install ok installed" { print $1, $3; if ($2 != $1) print $2, $3 }'
+}
+
+# version_of <name> <installed_versions output>
+version_of() { awk -v name="$1" '$1 == name { print $2 }' <<<"$2"; }
 
 # The files apt reads its sources from.
 source_files() {
@@ -156,9 +164,10 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     run_logged $SUDO dpkg --add-architecture i386 ||
         stage_failed "dpkg --add-architecture i386 was refused" "run scripts/install-deps.sh as root or with sudo"
 fi
+installed="$(installed_versions "${packages[@]}")"
 missing=()
 for package in "${packages[@]}"; do
-    [ -n "$(installed_version "$package")" ] || missing+=("$package")
+    [[ $'\n'"$installed" == *$'\n'"$package "* ]] || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
     say "all ${#packages[@]} packages are installed"
@@ -170,9 +179,10 @@ fi
 # ---- Stage 2: the emulator from backports --------------------------------------------------------------
 
 emulator_wanted() {
-    local package version
+    local package version installed
+    installed="$(installed_versions "${emulator_packages[@]}")"
     for package in "${emulator_packages[@]}"; do
-        version="$(installed_version "$package")"
+        version="$(version_of "$package" "$installed")"
         [ -n "$version" ] && dpkg --compare-versions "$version" ge "$emulator_minimum" || return 1
     done
     [ -x "$emulator" ]
