@@ -23,26 +23,34 @@ elapsed() {
 }
 
 # step <log name> <what it does> <command...>: runs the command with its output in build/run-demo-logs;
-# while it runs, says every 15 s how far a build has got (ninja's [done/total]), and every minute that a
-# step without such figures is still at work.
+# while it runs, says every 15 s how far a build has got (ninja's [done/total]) or which stage the set-up
+# is in (install-deps's "== stage N/3: ..." lines), and every minute that a step without such figures is
+# still at work, with its last line.
 step() {
     local log="$logs/$1.log" what="$2"
     shift 2
     echo "-- $what"
     local begin=$SECONDS
     "$@" >"$log" 2>&1 &
-    local job=$! shown="" progress said=$SECONDS
+    local job=$! shown="" progress said=$SECONDS stage="" shown_stage=""
     while kill -0 "$job" 2>/dev/null; do
         for _ in $(seq 15); do
             kill -0 "$job" 2>/dev/null || break
             sleep 1
+            # A new stage is said at once.
+            stage="$(grep '^== stage ' "$log" | tail -1)"
+            if [[ -n "$stage" && "$stage" != "$shown_stage" ]]; then
+                echo "   $(elapsed $((SECONDS - begin))) ${stage#== }"
+                shown_stage="$stage"
+                said=$SECONDS
+            fi
         done
         kill -0 "$job" 2>/dev/null || break
         progress="$(grep -o '^\[[0-9]*/[0-9]*\]' "$log" | tail -1)"
         if [[ -n "$progress" && "$progress" != "$shown" ]]; then
             echo "   $(elapsed $((SECONDS - begin))) $progress"
         elif [[ -z "$progress" && $((SECONDS - said)) -ge 60 ]]; then
-            echo "   $(elapsed $((SECONDS - begin))) still at work"
+            echo "   $(elapsed $((SECONDS - begin))) still at work${stage:+ on ${stage#== }}: $(tail -n 1 "$log" | sed 's/^ *//' | cut -c 1-80)"
             said=$SECONDS
         fi
         shown="$progress"
@@ -51,7 +59,12 @@ step() {
     local status=$?
     if [[ $status -ne 0 ]]; then
         echo "   FAILED after $(elapsed $((SECONDS - begin))) (exit $status); the last lines of $log:"
-        tail -n 15 "$log" | sed 's/^/   | /'
+        # The set-up's own account of a failed stage (its last lines and what to try), else the log's end.
+        if grep -q '^install-deps: stage .* failed' "$log"; then
+            sed -n '/^install-deps: stage .* failed/,$p' "$log" | sed 's/^/   | /'
+        else
+            tail -n 15 "$log" | sed 's/^/   | /'
+        fi
         echo "run-demo: stopped; the whole output of the failed step is in $log" >&2
         exit 1
     fi
@@ -62,7 +75,7 @@ echo "Velmora: build what the story needs, then install it into a throw-away Win
 echo "   From scratch on two idle cores the build takes about a minute and a half; later runs build only what changed."
 echo "   The output of each step goes to $logs/."
 echo
-step install-deps "installing what is missing (scripts/install-deps.sh; nothing when all is there)" \
+step install-deps "setting the machine up (scripts/install-deps.sh: the packages, the emulator from backports, the registration; nothing when all is there)" \
     scripts/install-deps.sh
 step configure "configuring the Windows build (cmake --preset windows, mingw-w64) in build/windows" \
     cmake --preset windows

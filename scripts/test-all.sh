@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every flavour and runs every test: the native unit tests under
-# AddressSanitizer/UBSan (the plain "native" preset is for the benchmarks and hand builds), the static
-# checks of the 32-bit and 64-bit binaries, the installer and every Wine suite. Exits non-zero when anything
-# fails. The presets build in unity batches, which takes a third of the time of file by file.
+# Sets the machine up (scripts/install-deps.sh; nothing when all is there; its stages are shown as they run),
+# builds every flavour and runs every test: install-deps's decisions against stand-ins (tests/setup), the
+# native unit tests under AddressSanitizer/UBSan (the plain "native" preset is for the benchmarks and hand
+# builds), a short run of every fuzz target, the unit tests built for 32-bit x86 Linux under the emulator,
+# the 32-bit binaries with their installer and static checks, the 64-bit binaries with their static checks
+# and installer, and every Wine suite. Exits non-zero when anything fails. The presets build in unity
+# batches, which takes a third of the time of file by file.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 logs="$root/build/test-logs"
 
-scripts/install-deps.sh || exit 1
+scripts/install-deps.sh || {
+    echo "test-all: stopped: the set-up failed (above: its stage, that stage's last lines and what to try)" >&2
+    exit 1
+}
 rm -rf "$logs" && mkdir -p "$logs"
 
 start_time=$SECONDS
 step() { echo; echo "=== $* (at $((SECONDS - start_time)) s)"; }
 failed_steps=()
+
+# install-deps's decisions on each kind of machine, with stand-ins for apt-get, dpkg, mount and binfmt_misc.
+step "setup-stand-ins"
+bash tests/setup/run.sh 2>&1 | tee "$logs/setup-stand-ins.gtest.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(setup-stand-ins)
 
 build() {
     local preset=$1
