@@ -127,7 +127,7 @@ apt_install() {
     # Another apt-get (an unattended upgrade, say) holding dpkg's lock is waited for, not taken as a refusal.
     run_logged $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y "$@" ||
         stage_failed "apt-get install $* was refused" \
-            "read the lines above; if a package was not found, $try_network; if dpkg stopped, run 'dpkg --configure -a' and then scripts/install-deps.sh again"
+            "see its last lines; if a package was not found, $try_network; if dpkg stopped, run 'dpkg --configure -a' and then scripts/install-deps.sh again"
 }
 
 # installed_versions <package...>: "<name> <version>" of each one installed, from one dpkg-query (a package
