@@ -54,8 +54,6 @@ cases=(
     "binfmt_misc cannot be mounted | lists=old arch packages qemu=10 entry pin refuse-mount | 0 | mount | - | none | cannot register the 32-bit x86 emulator"
 )
 
-trim() { sed 's/^ *//; s/ *$//' <<<"$1"; }
-
 # make_machine <folder> <words>: the fixture machine.
 make_machine() {
     local m="$1" word
@@ -113,21 +111,19 @@ make_machine() {
     done
 }
 
-# What a run can change, to compare before and after it.
-snapshot() {
-    local m="$1" file
-    for file in apt/sources.list.d/velmora-backports.sources apt/preferences.d/velmora-backports; do
-        echo "$file $(cat "$m/$file" 2>/dev/null | md5sum)"
-    done
-}
+# The files a run can change, to compare before and after it.
+entry_file=apt/sources.list.d/velmora-backports.sources
+pin_file=apt/preferences.d/velmora-backports
+contents() { [ -f "$1" ] && printf '%s' "$(<"$1")"; }
 
 # run_script <folder> <words>: runs the script against the machine; output in the folder.
 run_script() {
     local m="$1"
     shift
     : >"$m/state/calls"
-    snapshot "$m" >"$m/before"
-    env PATH="$stand_ins:$PATH" STANDIN_STATE="$m/state" STANDIN_DIR="$stand_ins" \
+    entry_before="$(contents "$m/$entry_file")"
+    pin_before="$(contents "$m/$pin_file")"
+    env PATH="$stand_ins:/usr/sbin:/usr/bin:/sbin:/bin" STANDIN_STATE="$m/state" STANDIN_DIR="$stand_ins" \
         VELMORA_APT_DIR="$m/apt" VELMORA_OS_RELEASE="$m/os-release" VELMORA_EMULATOR="$m/usr/bin/qemu-i386" \
         VELMORA_BINFMT_DIR="$m/binfmt" VELMORA_BINFMT_PROBE="$stand_ins/kernel-probe" \
         VELMORA_KEEP_REGISTRATION="$([[ " $* " == *" keep "* ]] && echo 1)" \
@@ -158,9 +154,8 @@ calls_summary() {
 # The files the last run changed, in words.
 changes_summary() {
     local m="$1" out=()
-    snapshot "$m" >"$m/after"
-    grep -q '^apt/sources.list.d/velmora-backports.sources ' <(diff "$m/before" "$m/after" | sed -n 's/^> //p') && out+=(entry)
-    grep -q '^apt/preferences.d/velmora-backports ' <(diff "$m/before" "$m/after" | sed -n 's/^> //p') && out+=(pin)
+    [ "$(contents "$m/$entry_file")" = "$entry_before" ] || out+=(entry)
+    [ "$(contents "$m/$pin_file")" = "$pin_before" ] || out+=(pin)
     echo "${out[*]:--}"
 }
 
@@ -215,11 +210,15 @@ show_output() { sed 's/^/      | /' "$1/stdout" "$1/stderr"; }
 
 for row in "${cases[@]}"; do
     IFS='|' read -r name words want_exit want_calls want_changes want_runs want_message <<<"$row"
-    name="$(trim "$name")" want_exit="$(trim "$want_exit")" want_calls="$(trim "$want_calls")"
-    want_changes="$(trim "$want_changes")" want_runs="$(trim "$want_runs")" want_message="$(trim "$want_message")"
+    # Each field without the blanks around it.
+    for field in name want_exit want_calls want_changes want_runs want_message; do
+        read -r "$field" <<<"${!field}"
+    done
     read -ra words <<<"$words"
-    begin "$(sed -E 's/[^A-Za-z0-9]+/_/g; s/_$//' <<<"$name")"
-    m="$scratch/$(sed -E 's/[^A-Za-z0-9]+/-/g' <<<"$name")"
+    id="${name//[^A-Za-z0-9]/_}"
+    while [[ "$id" == *__* ]]; do id="${id//__/_}"; done
+    begin "$id"
+    m="$scratch/$id"
     make_machine "$m" "${words[@]}"
     run_script "$m" "${words[@]}"
 
