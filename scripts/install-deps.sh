@@ -254,20 +254,27 @@ registered_version() {
 
 try_register="run scripts/install-deps.sh as root on the machine itself (a container needs the right to mount binfmt_misc); until then the 32-bit suite skips its cases"
 
+# cannot <what cannot be done>: the registration is the 32-bit suite's alone, so this is said, not fatal.
+cannot() {
+    echo "install-deps: cannot $1" >&2
+    echo "   Try: $try_register" >&2
+}
+
 register() {
-    if { mountpoint -q "$binfmt" || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"; } >>"$stage_log" 2>&1 &&
-        printf ':qemu-i386:M::%s:%s:%s:F\n' "$x86_magic" "$x86_mask" "$emulator" |
+    if printf ':qemu-i386:M::%s:%s:%s:F\n' "$x86_magic" "$x86_mask" "$emulator" |
         $SUDO tee "$binfmt/register" >/dev/null 2>>"$stage_log"; then
         say "registered the 32-bit x86 emulator: $(registered_version || true)"
     else
-        echo "install-deps: cannot register the 32-bit x86 emulator (binfmt_misc); 32-bit programs will not run" >&2
-        echo "   Try: $try_register" >&2
+        cannot "register the 32-bit x86 emulator (binfmt_misc); 32-bit programs will not run"
     fi
 }
 
 stage "the registration"
 wanted="$(emulator_version)"
-if [ -e "$binfmt/qemu-i386" ]; then
+# Mounted first: until then the kernel's registrations (a chroot's host's among them) cannot be seen.
+if ! mountpoint -q "$binfmt" && ! $SUDO mount -t binfmt_misc binfmt_misc "$binfmt" >>"$stage_log" 2>&1; then
+    cannot "mount binfmt_misc on $binfmt; 32-bit programs will not run"
+elif [ -e "$binfmt/qemu-i386" ]; then
     running="$(registered_version || true)"
     if [ "$running" = "$wanted" ]; then
         say "32-bit x86 programs run under $wanted"
@@ -278,8 +285,7 @@ if [ -e "$binfmt/qemu-i386" ]; then
         if echo -1 | $SUDO tee "$binfmt/qemu-i386" >/dev/null 2>>"$stage_log"; then
             register
         else
-            echo "install-deps: cannot remove the registration of another emulator; 32-bit programs keep running under it" >&2
-            echo "   Try: $try_register" >&2
+            cannot "remove the registration of another emulator; 32-bit programs keep running under it"
         fi
     fi
 else

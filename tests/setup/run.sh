@@ -46,12 +46,13 @@ cases=(
     "everything in place | lists=old arch packages qemu=10 entry pin mounted reg=10 | 0 | - | - | 10 |"
     "everything in place, not registered after a reboot | lists=old arch packages qemu=10 entry pin | 0 | mount register | - | 10 |"
     "chroot, the host registered the same emulator | lists=none arch packages qemu=10 entry pin mounted reg=10 keep | 0 | - | - | 10 |"
+    "chroot without binfmt_misc mounted, the host registered the same emulator | lists=none arch packages qemu=10 entry pin reg=10 keep | 0 | mount | - | 10 |"
     "chroot, the host registered another emulator | lists=none arch packages qemu=10 entry pin mounted reg=7.2 keep | 0 | - | - | 7.2 | left in place: the registration of another emulator"
     "no Debian entry for the release | lists=old arch packages no-debian mounted | 1 | - | - | none | no Debian entry for 'bookworm'"
     "install refused | lists=old refuse-install=nsis | 1 | arch update install | - | none | stage 1/3 (the packages) failed: apt-get install"
     "package lists cannot be read | lists=old arch packages refuse-update | 1 | update | entry pin | none | stage 2/3 (the emulator from backports) failed: apt-get update"
     "registration refused | lists=old arch packages qemu=10 entry pin mounted refuse-register | 0 | - | - | none | cannot register the 32-bit x86 emulator"
-    "binfmt_misc cannot be mounted | lists=old arch packages qemu=10 entry pin refuse-mount | 0 | mount | - | none | cannot register the 32-bit x86 emulator"
+    "binfmt_misc cannot be mounted | lists=old arch packages qemu=10 entry pin refuse-mount | 0 | mount | - | none | cannot mount binfmt_misc"
 )
 
 # make_machine <folder> <words>: the fixture machine.
@@ -98,7 +99,9 @@ make_machine() {
             >"$m/apt/preferences.d/velmora-backports" ;;
         mounted) touch "$m/state/binfmt-mounted" ;;
         reg=*)
-            printf 'enabled\ninterpreter %s\nflags: F\n' "$m/usr/bin/qemu-i386" >"$m/binfmt/qemu-i386"
+            # Seen in binfmt_misc once it is mounted (at once with "mounted", which comes first).
+            printf 'enabled\ninterpreter %s\nflags: F\n' "$m/usr/bin/qemu-i386" >"$m/state/kernel-entry"
+            [ ! -e "$m/state/binfmt-mounted" ] || cp "$m/state/kernel-entry" "$m/binfmt/qemu-i386"
             local held=$old_emulator
             [ "${word#reg=}" = 10 ] && held=$new_emulator
             echo "qemu-i386 version ${held%%+*} (Debian 1:$held)" >"$m/state/kernel-holds"
@@ -232,6 +235,8 @@ for row in "${cases[@]}"; do
     check_update_order "$m"
     if [ -n "$want_message" ]; then
         grep -qF -- "$want_message" "$m/stdout" "$m/stderr" || fail "no message '$want_message'"
+    elif [ -s "$m/stderr" ]; then
+        fail "a warning where none is due: $(<"$m/stderr")"
     fi
     if [ "$want_exit" != 0 ]; then
         grep -q '^   Try: ' "$m/stderr" || fail "no sentence of what to try"
