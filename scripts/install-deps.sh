@@ -25,6 +25,7 @@ packages=(
     wine64 libwine-dev
     g++-i686-linux-gnu
     wine32:i386
+    osslsigncode openssl
 )
 
 SUDO=""

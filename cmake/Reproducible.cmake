@@ -1,0 +1,15 @@
+# What the build would otherwise take from the machine, the folder or the clock goes into no shipped file,
+# so that two builds of one commit give the same bytes wherever and whenever they run
+# (scripts/check-reproducible.sh compares two).
+#   - The compiler writes source and build folders into __FILE__ (assertions) and debug data: both are
+#     written as relative names.
+#   - The linker stamps each image with the time of the link: the stamp is left at zero (the loader does
+#     not read it; nothing of ours binds imports).
+# Static libraries are deterministic already (Debian's binutils archive without times and owners), and the
+# installer stores no file times (installer/Velmora.nsi).
+if(NOT MINGW)
+  return()
+endif()
+add_compile_options(
+  "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+add_link_options(-Wl,--no-insert-timestamp)
