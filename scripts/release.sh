@@ -101,16 +101,15 @@ scripts/check-binaries.sh build/windows-i686 i386 >build/release-checks.log 2>&1
     scripts/check-binaries.sh build/windows x86-64 >>build/release-checks.log 2>&1 ||
     { grep FAILED build/release-checks.log; die "the static checks failed (build/release-checks.log)"; }
 
-# The version resource of each binary, as the resource compiler reads it back.
+# The version resource of each binary, as the resource compiler of its width reads it back.
 version_of() {
-    x86_64-w64-mingw32-windres -i "$1" -O rc 2>/dev/null |
-        sed -n 's/^ *VALUE "FileVersion", "\([^"]*\)".*/\1/p' | head -n 1
+    "$1" -i "$2" -O rc 2>/dev/null | sed -n 's/^ *VALUE "FileVersion", "\([^"]*\)".*/\1/p' | head -n 1
 }
-for build in build/windows-i686 build/windows; do
+for build in build/windows-i686:i686-w64-mingw32-windres build/windows:x86_64-w64-mingw32-windres; do
     while read -r file; do
-        found="$(version_of "$file")"
+        found="$(version_of "${build#*:}" "$file")"
         [[ "$found" == "$version" ]] || die "$file carries version \"$found\", not $version"
-    done < <(velmora_shipped_binaries "$build")
+    done < <(velmora_shipped_binaries "${build%%:*}")
 done
 
 if [[ $signing == signed ]]; then
