@@ -13,3 +13,13 @@ endif()
 add_compile_options(
   "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
 add_link_options(-Wl,--no-insert-timestamp)
+
+# widl stamps each type library with the time it ran, as a number and in local time: it takes the commit's
+# time instead (SOURCE_DATE_EPOCH when configured, which scripts/release.sh sets; 0 otherwise), in UTC.
+# cmake/TypeLibrary.cmake runs widl through this.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(VELMORA_SOURCE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(VELMORA_SOURCE_EPOCH 0)
+endif()
+set(VELMORA_WIDL_ENV ${CMAKE_COMMAND} -E env WIDL_TIME_OVERRIDE=${VELMORA_SOURCE_EPOCH} TZ=UTC)
