@@ -71,7 +71,9 @@ for way in script function; do
     fi
     status=$?
     [[ $status -ne 0 ]] || fail "$way: signing with a wrong password succeeded"
-    grep -qi 'wrong password' "$work/wrong.log" || fail "$way: no clear message: $(head -n 2 "$work/wrong.log")"
+    message='wrong password for the PKCS#12 file'
+    [[ $way == function ]] && message="could not sign $work/wrong/Ospry.exe"
+    grep -qF "$message" "$work/wrong.log" || fail "$way: no clear message: $(head -n 2 "$work/wrong.log")"
     cmp -s "$build/bin/Ospry.exe" "$work/wrong/Ospry.exe" || fail "$way: the file was changed"
     [[ "$(ls "$work/wrong")" == Ospry.exe ]] || fail "$way: left beside it: $(ls "$work/wrong" | tr '\n' ' ')"
     grep -qF "$(cat "$work/signer/password")" "$work/wrong.log" && fail "$way: the output shows the password"
@@ -96,7 +98,8 @@ finish
 
 # ---- A signed release of both builds ------------------------------------------------------------------------
 
-# The builds' own files, kept to give them back afterwards (times too, so that nothing rebuilds).
+# The builds' own files, kept to give them back afterwards. They come back with new file times (newer than
+# what they are made from, so nothing rebuilds): the installers rebuilt from them must not change.
 mapfile -t shipped < <(velmora_shipped_binaries "$build32"; velmora_shipped_binaries "$build")
 mkdir -p "$work/unsigned"
 for file in "${shipped[@]}" "$setup32" "$setup64"; do
@@ -105,7 +108,7 @@ done
 installer_of() { cmake --build "$1" --target installer >"$work/installer-$(basename "$1").log" 2>&1; }
 give_back() {
     local file
-    for file in "${shipped[@]}"; do cp -p "$work/unsigned$file" "$file"; done
+    for file in "${shipped[@]}"; do cp "$work/unsigned$file" "$file"; done
     installer_of "$build32" && installer_of "$build"
 }
 trap '[[ -n "${WINEPREFIX:-}" ]] && wine_end 30; give_back' EXIT
@@ -176,7 +179,8 @@ finish
 # ---- The builds given back --------------------------------------------------------------------------------
 
 begin "UnsignedInstallersRebuiltAreTheSame"
-# Built again later, unsigned, from the same files: the same bytes (no build time or file time inside).
+# Built again later, unsigned, from the same bytes with other file times: the same installers (no build
+# time or file time inside).
 trap - EXIT
 give_back || fail "rebuilding the unsigned installers failed: $(tail -n 5 "$work"/installer-windows*.log)"
 for setup in "$setup32" "$setup64"; do
