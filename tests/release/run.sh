@@ -25,7 +25,9 @@ source "$root/scripts/lib/wine.sh"
 source "$root/scripts/lib/velmora-setup.sh"
 source "$root/scripts/lib/cases.sh"
 CASE_PREFIX="Release."
-work="$build/release-test"
+# Under wine/, where the other suites and the static checks look for no built files: the copies made here
+# must not be taken for the build's own.
+work="$build/wine/release-test"
 rm -rf "$work" && mkdir -p "$work" || exit 1
 unset VELMORA_SIGN_PKCS12 VELMORA_SIGN_PASSWORD VELMORA_SIGN_PASSWORD_FILE VELMORA_SIGN_TIMESTAMP_URL
 
@@ -188,6 +190,9 @@ for setup in "$setup32" "$setup64"; do
     verifies "$ca" "$setup" && fail "$(basename "$setup") is still signed"
 done
 finish
+
+# The copies of the binaries go; the logs stay.
+rm -rf "$work/unsigned" "$work/unpacked" "$work/clone" "$work/wrong" "$work/changed.dll"
 
 echo "[  PASSED  ] $passed tests."
 if [[ ${#failures[@]} -ne 0 ]]; then
