@@ -116,7 +116,7 @@ if [[ $signing == signed ]]; then
     step "signatures"
     for file in $(velmora_shipped_binaries build/windows-i686) $(velmora_shipped_binaries build/windows) \
         build/windows-i686/installer/Velmora-Setup-x86.exe build/windows/installer/Velmora-Setup.exe; do
-        osslsigncode verify -in "$file" 2>&1 | grep -q '^Signer #0' || die "$file carries no signature"
+        velmora_is_signed "$file" || die "$file carries no signature"
     done
 fi
 

@@ -19,6 +19,7 @@
 #   velmora_verify_signature <ca-file> <file>
 #                               true when the file's signature verifies against the certificates in
 #                               <ca-file>; osslsigncode's report goes to stdout
+#   velmora_is_signed <file>    true when the file carries an Authenticode signature (of whomever)
 #   velmora_shipped_binaries <windows-build-dir>
 #                               prints the path of every binary of the build that the installer ships
 
@@ -76,6 +77,15 @@ velmora_sign_in_place() {
 
 velmora_verify_signature() {
     osslsigncode verify -CAfile "$1" -in "$2" 2>&1
+}
+
+velmora_is_signed() {
+    local signature status
+    signature="$(mktemp)" || return 1
+    osslsigncode extract-signature -in "$1" -out "$signature" >/dev/null 2>&1 && [[ -s "$signature" ]]
+    status=$?
+    rm -f -- "$signature"
+    return $status
 }
 
 velmora_shipped_binaries() {

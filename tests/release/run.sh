@@ -122,6 +122,7 @@ if (export "${sign_env[@]}" && velmora_sign_in_place "${shipped[@]}") >"$work/si
     grep -q 'Velmora-Setup.exe: signed' "$work/installer-signed.log" || fail "the installer build does not say it signs"
     for file in "${shipped[@]}" "$setup32" "$setup64"; do
         expect_verifies "$file" "${file#"$(dirname "$build")/"}"
+        velmora_is_signed "$file" || fail "${file#"$(dirname "$build")/"} counts as unsigned"
         expect_refused "$other_ca" "$file" "${file#"$(dirname "$build")/"} against another certificate"
     done
     # What the installer packs is what was signed.
@@ -176,6 +177,7 @@ for offset in $((size / 4)) $((size / 2)); do
     expect_refused "$ca" "$work/changed.dll" "Osprybar.dll with its byte at $offset changed"
 done
 expect_refused "$ca" "$work/unsigned$build/bin/Osprybar.dll" "the unsigned Osprybar.dll"
+velmora_is_signed "$work/unsigned$build/bin/Osprybar.dll" && fail "the unsigned Osprybar.dll counts as signed"
 finish
 
 # ---- The builds given back --------------------------------------------------------------------------------
