@@ -80,11 +80,12 @@ velmora_verify_signature() {
 }
 
 velmora_is_signed() {
-    local signature status
-    signature="$(mktemp)" || return 1
-    osslsigncode extract-signature -in "$1" -out "$signature" >/dev/null 2>&1 && [[ -s "$signature" ]]
+    local folder status
+    # osslsigncode writes only a file that does not exist yet.
+    folder="$(mktemp -d)" || return 1
+    osslsigncode extract-signature -in "$1" -out "$folder/signature" >/dev/null 2>&1 && [[ -s "$folder/signature" ]]
     status=$?
-    rm -f -- "$signature"
+    rm -rf -- "$folder"
     return $status
 }
 
