@@ -16,7 +16,7 @@ add_link_options(-Wl,--no-insert-timestamp)
 
 # widl stamps each type library with the time it ran, as a number and in local time: it takes the commit's
 # time instead (SOURCE_DATE_EPOCH when configured, which scripts/release.sh sets; 0 otherwise), in UTC.
-# cmake/TypeLibrary.cmake runs widl through this.
+# cmake/TypeLibrary.cmake and the configuration manager's own type library step run widl through this.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(VELMORA_SOURCE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
