@@ -19,3 +19,17 @@ set(VELMORA_RUN_ENTRY "Velmora Config Manager")
 # these two; fixed once, never to change.
 set(VELMORA_ELEVATION_ENGINE "{4255D29C-CE58-48F3-87A5-1B62583492C1}")
 set(VELMORA_ELEVATION_CONFIG "{E563C36B-8260-4400-8BD8-80D4BC7445FB}")
+
+# A release build carries the version of its tag (scripts/release.sh passes it as VELMORA_RELEASE_VERSION):
+# the version resources, the installer, Add/Remove Programs and the About tab then show that one instead of
+# the project's own.
+set(VELMORA_RELEASE_VERSION "" CACHE STRING "The version of a release build (X.Y.Z); empty: the project's")
+if(VELMORA_RELEASE_VERSION)
+  if(NOT VELMORA_RELEASE_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+    message(FATAL_ERROR "VELMORA_RELEASE_VERSION is X.Y.Z with numbers, not \"${VELMORA_RELEASE_VERSION}\"")
+  endif()
+  set(PROJECT_VERSION ${VELMORA_RELEASE_VERSION})
+  set(PROJECT_VERSION_MAJOR ${CMAKE_MATCH_1})
+  set(PROJECT_VERSION_MINOR ${CMAKE_MATCH_2})
+  set(PROJECT_VERSION_PATCH ${CMAKE_MATCH_3})
+endif()

@@ -13,7 +13,7 @@ function(velmora_type_library name idl)
   get_filename_component(idl_path ${idl} ABSOLUTE)
   add_custom_command(
     OUTPUT ${generated}/${name}.h ${generated}/${name}_i.c ${generated}/${name}.tlb
-    COMMAND ${VELMORA_WIDL} -I${VELMORA_WIDL_IMPORTS} -L${VELMORA_WIDL_TLB_PATH}
+    COMMAND ${VELMORA_WIDL_ENV} ${VELMORA_WIDL} -I${VELMORA_WIDL_IMPORTS} -L${VELMORA_WIDL_TLB_PATH}
             -h -H ${generated}/${name}.h -u -U ${generated}/${name}_i.c -t -T ${generated}/${name}.tlb
             ${idl_path}
     DEPENDS ${idl_path}

@@ -22,6 +22,26 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 ManifestDPIAware true
 
+; ---- A release as users receive it --------------------------------------------------------------------
+; The packed files keep no time of their own (they get the time of the installation): the installer is then
+; the same bytes whenever and wherever it is built.
+SetDateSave off
+; A release names its installers with their version (scripts/release.sh): the message that sends the user to
+; the other one names it so.
+!ifdef VELMORA_RELEASE_NAMES
+  !ifdef VELMORA_X86
+    !define /redef VELMORA_OTHER_SETUP "Velmora-Setup-${VELMORA_VERSION}.exe"
+  !else
+    !define /redef VELMORA_OTHER_SETUP "Velmora-Setup-x86-${VELMORA_VERSION}.exe"
+  !endif
+!endif
+; Given a signing command (installer/RunMakensis.cmake passes scripts/sign-file.sh when a certificate is
+; given), the uninstaller is signed as it is written into the installer, and the installer once it is made.
+!ifdef VELMORA_SIGN
+  !uninstfinalize '"${VELMORA_SIGN}" "%1"' = 0
+  !finalize '"${VELMORA_SIGN}" "%1"' = 0
+!endif
+
 !include MUI2.nsh
 !include LogicLib.nsh
 !include x64.nsh

@@ -47,6 +47,7 @@ packages=(
     wine64 libwine-dev
     g++-i686-linux-gnu
     wine32:i386
+    osslsigncode openssl
 )
 
 # qemu-user holds the emulators; qemu-user-static is, from 9.1 on, the old name kept as links

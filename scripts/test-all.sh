@@ -99,6 +99,11 @@ if build windows; then
         bash "$suite" "$root/build/windows" 2>&1 | tee "$logs/$name.gtest.log"
         [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=("$name")
     done
+    # A release signed with a throw-away certificate, checked file by file (after the suites: it signs the
+    # builds' files for a while and gives them back unsigned).
+    step "release-signing"
+    bash tests/release/run.sh "$root/build/windows" 2>&1 | tee "$logs/release-signing.gtest.log"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=(release-signing)
 else
     failed_steps+=(build-windows)
 fi

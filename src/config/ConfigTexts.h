@@ -23,6 +23,8 @@ inline constexpr std::string_view kWebAddress = "http://www.velmora.example/";
 inline constexpr std::string_view kAboutText =
     "Velmora Popup Killer closes the windows that web pages open by themselves, hides banners and "
     "searches the web from the browser's toolbar.";
+// Follows the about text, before the version number.
+inline constexpr std::string_view kAboutVersion = "\r\n\r\nVersion ";
 inline constexpr std::array<std::string_view, 8> kPauseKeys{"Alt", "Ctrl", "Shift", "F6",
                                                             "F7",  "F8",   "F9",    "F10"};
 

@@ -199,7 +199,9 @@ void SettingsDialog::Initialize(HWND hwnd) {
     AddColumns(lvwBanners_.Hwnd(), texts::kBannerColumns);
     AddColumns(lvwSearchURLs_.Hwnd(), texts::kSearchColumns);
     SetDlgItemTextA(hwnd, IDC_LBLNAVSITE, std::string(texts::kWebAddress).c_str());
-    SetDlgItemTextA(hwnd, IDC_LBLABOUT, std::string(texts::kAboutText).c_str());
+    const std::string about =
+        std::string(texts::kAboutText) + std::string(texts::kAboutVersion) + VELMORA_VERSION_TEXT;
+    SetDlgItemTextA(hwnd, IDC_LBLABOUT, about.c_str());
     icon_ = static_cast<HICON>(
         LoadImageA(instance_, MAKEINTRESOURCEA(IDI_TRAY), IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
     SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
