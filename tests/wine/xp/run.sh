@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# Windows XP: Velmora's XP paths, run in Wine prefixes that report Windows XP. Wine has every function newer
+# than XP, so each run forces the XP paths: VELMORA_AS_WINDOWS_XP=1 in the environment of every program
+# makes the run-time lookups answer "absent" (src/shared/win32/SystemFunctions.h): no GetTickCount64, no
+# integrity labels, no Internet Explorer functions; and the browsers run without ieframe.dll (disabled for
+# them), as Internet Explorer 6 is.
+#
+# Quick (the default, and what scripts/test-all.sh runs), 64-bit, in a prefix reporting XP x64 ("winxp64"):
+#   - Velmora-Setup.exe refuses Windows 2000 with its message's exit code, installing nothing;
+#   - Velmora-Setup.exe installs silently on XP x64, and the log's entry lets the Users group modify it;
+#   - the story in the demonstration browser with the installed programs, and the engine and the
+#     configuration manager it starts ran with the XP paths;
+#   - the uninstaller ending a running configuration manager without taskkill (XP Home has none);
+#   - the lookups' own cases (foundation suite) and the servers' security without a label (plumbing suite).
+# Full (--full): the quick set, then with the XP paths forced the engine's, the toolbar's and the
+# configuration manager's suites at 64 bits ("winxp64"), and in a 32-bit Windows reporting XP ("winxp"):
+# Velmora-Setup-x86.exe refusing Windows 2000, installing, the story, the uninstaller, and the engine's, the
+# toolbar's and the configuration manager's suites built for 32 bits. The suites reuse their own work
+# folders (build/wine/<suite>). --x86 runs the 32-bit part of --full alone.
+#
+# Prints GoogleTest-like lines and a summary that scripts/test-all.sh counts.
+# Usage: tests/wine/xp/run.sh <windows-build-dir> [windows-i686-build-dir] [--full | --x86]
+set -u
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../../.." && pwd)"
+x64_quick=1 x64_suites=0 x86=0
+arguments=()
+for argument in "$@"; do
+    case "$argument" in
+        --full) x64_suites=1 x86=1 ;;
+        --x86) x64_quick=0 x86=1 ;;
+        *) arguments+=("$argument") ;;
+    esac
+done
+build="$(cd "${arguments[0]:?usage: run.sh <windows-build-dir> [windows-i686-build-dir] [--full]}" && pwd)"
+build32="$(cd "${arguments[1]:-$build/../windows-i686}" 2>/dev/null && pwd)" || build32="${arguments[1]:-}"
+
+source "$root/scripts/lib/wine.sh"
+source "$root/scripts/lib/velmora-setup.sh"
+
+CASE_PREFIX=WindowsXp.
+source "$root/scripts/lib/cases.sh"
+skips=()
+skip() {
+    echo "[  SKIPPED ] WindowsXp.$1: $2"
+    skips+=("WindowsXp.$1: $2")
+}
+timed() { echo "    ($1 took $((SECONDS - $2)) s)"; }
+
+# Every program of every run takes the XP paths.
+export VELMORA_AS_WINDOWS_XP=1
+folder='C:\Program Files\Velmora'
+folder_unix() { printf '%s/drive_c/Program Files/Velmora' "$WINEPREFIX"; }
+
+# Linux process ids of our servers in the current prefix.
+our_processes() {
+    local environ pid
+    for environ in $(grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        pid="${environ#/proc/}"
+        pid="${pid%/environ}"
+        { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qiE 'Ospry\.exe|Osprycon\.exe' && echo "$pid"
+    done
+}
+
+# While <pid> runs, writes one line per server process seen: "with" when its environment holds the switch
+# (Wine hands a program's Windows environment to its Linux process), "without" otherwise.
+watch_servers() {
+    local pid=$1 out=$2 server seen=" "
+    : >"$out"
+    while kill -0 "$pid" 2>/dev/null; do
+        for server in $(our_processes); do
+            [[ "$seen" == *" $server "* ]] && continue
+            seen+="$server "
+            if tr '\0' '\n' <"/proc/$server/environ" 2>/dev/null | grep -qx 'VELMORA_AS_WINDOWS_XP=1'; then
+                echo "with $server" >>"$out"
+            else
+                echo "without $server" >>"$out"
+            fi
+        done
+        sleep 0.3
+    done
+}
+
+# The log's security as Wine keeps it (the extended attribute user.wine.sd: a version byte, then a
+# self-relative descriptor) holds an entry allowing the Users group (S-1-5-32-545) to modify the file.
+log_grants_users_modify() {
+    python3 - "$1" <<'EOF'
+import os, struct, sys
+try:
+    data = os.getxattr(sys.argv[1], "user.wine.sd")[1:]
+except OSError as error:
+    sys.exit(f"no security descriptor: {error}")
+users = bytes([1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x21, 2, 0, 0])
+dacl = struct.unpack_from("<I", data, 16)[0]
+if dacl == 0:
+    sys.exit("no DACL")
+count = struct.unpack_from("<H", data, dacl + 4)[0]
+at = dacl + 8
+for _ in range(count):
+    kind, flags, size, mask = struct.unpack_from("<BBHI", data, at)
+    if kind == 0 and data[at + 8:at + 8 + len(users)] == users and mask & 0x1301BF == 0x1301BF:
+        sys.exit(0)
+    at += size
+sys.exit("no entry lets the Users group modify the log")
+EOF
+}
+
+# The installer of one width in a prefix reporting Windows 2000: its message's exit code, nothing written.
+refuses_windows_2000() {
+    local label=$1 setup=$2 build_dir=$3 status
+    VELMORA_WINE_VERSION=win2k wine_prepare xp "$build_dir" "$build_dir/wine/xp-win2k" || { fail "no prefix"; return; }
+    velmora_install_silently "$setup" "$build_dir/wine/xp-win2k/install.txt" >/dev/null
+    status=$?
+    [[ $status -eq 1150 ]] || fail "$label exit code $status on Windows 2000, not 1150 (ERROR_OLD_WIN_VERSION)"
+    [[ ! -e "$(folder_unix)" ]] || fail "$label installed files on Windows 2000"
+    ! grep -qi 'Velmora' "$WINEPREFIX/system.reg" || fail "$label wrote to the registry on Windows 2000"
+    wine_end 30
+}
+
+# Installs with <setup>, runs the story with <story> (the demonstration browser without ieframe.dll), checks
+# that the servers ran with the XP paths, uninstalls.
+install_story_uninstall() {
+    local setup=$1 story=$2 pages=$3 name=$4 status killed started
+    begin "$name.SetupInstallsSilently"
+    velmora_install_silently "$setup" "$work/install.txt" || fail "installer exit code $?, see $work/install.txt"
+    [[ -f "$(folder_unix)/Ospry.exe" && -f "$(folder_unix)/Osprybar.dll" ]] || fail "the programs are not installed"
+    reason="$(log_grants_users_modify "$(folder_unix)/ClosedWndLog.log" 2>&1)" || fail "$reason"
+    finish
+
+    begin "$name.StoryWithTheXpPaths"
+    started=$SECONDS
+    wine_install browser "$story"
+    cp -r "$pages" "$WINEPREFIX/drive_c/browser/"
+    # No ieframe.dll in the browser's process, as Internet Explorer 6 has none.
+    wine_cmd 30 reg add 'HKCU\Software\Wine\AppDefaults\VelmoraStory.exe\DllOverrides' /v ieframe /d '' /f ||
+        fail "ieframe.dll could not be disabled for the browser"
+    wine_run 300 "$work/story.txt" 'C:\browser\VelmoraStory.exe' &
+    local story_pid=$!
+    watch_servers "$story_pid" "$work/servers.txt"
+    wait "$story_pid"
+    status=$?
+    [[ $status -eq 0 ]] || fail "the story went wrong (exit code $status), see $work/story.txt"
+    tr -d '\r' <"$work/story.txt" | grep -E 'UNEXPECTED' | sed 's/^/    /'
+    tr -d '\r' <"$work/story.txt" | grep -qE 'toolbar loaded' || fail "the browser did not load the toolbar"
+    grep -q '^with ' "$work/servers.txt" || fail "no server of ours was seen running"
+    ! grep -q '^without ' "$work/servers.txt" || fail "servers ran without the XP paths: $(grep '^without' "$work/servers.txt")"
+    [[ -z "$(our_processes)" ]] || fail "still running after the last browser window: $(our_processes)"
+    wine_settle 60 || fail "Wine's own programs still running after ours"
+    killed=$(tr -d '\r' <"$(folder_unix)/ClosedWndLog.log" 2>/dev/null | grep -c .)
+    ((killed >= 3)) || fail "the engine's log holds $killed lines"
+    grep -qi '"Last_URL"=' "$WINEPREFIX/user.reg" || fail "the toolbar recorded no navigation"
+    timed "the story" "$started"
+    finish
+
+    # The uninstaller ends a running configuration manager without taskkill (XP Home has none; the switch
+    # makes the uninstaller take the same path).
+    begin "$name.UninstallEndsTheRunningConfigManagerAndKeepsTheSettings"
+    wine_run 120 "$work/osprycon.txt" "$folder\Osprycon.exe" &
+    for _ in $(seq 60); do [[ -n "$(our_processes)" ]] && break; sleep 0.5; done
+    [[ -n "$(our_processes)" ]] || fail "the configuration manager did not start"
+    velmora_uninstall_silently "$work/uninstall.txt" "$folder" >/dev/null || fail "uninstaller exit code $?"
+    [[ -z "$(our_processes)" ]] || fail "still running after the uninstallation: $(our_processes)"
+    [[ ! -e "$(folder_unix)" ]] || fail "the program folder is left: $(ls "$(folder_unix)" | tr '\n' ' ')"
+    ! grep -qiE 'Ospry|Osprybar|Osprycon' "$WINEPREFIX/system.reg" || fail "the registry still names Velmora's programs"
+    grep -qi '^\[Software\\\\Velmora\\\\Settings\]' "$WINEPREFIX/user.reg" || fail "the settings are gone"
+    finish
+    wine_end 30
+}
+
+# One of the Wine suites with the XP paths forced, in a prefix reporting <version>.
+run_suite() {
+    local label=$1 version=$2 suite=$3 build_dir=$4 started=$SECONDS
+    shift 4
+    echo "[ RUN      ] WindowsXp.$label: the $suite suite"
+    VELMORA_WINE_VERSION=$version bash "$root/tests/wine/$suite/run.sh" "$build_dir" "$@" ||
+        failures+=("WindowsXp.$label (see $build_dir/wine/$suite/output.txt)")
+    timed "the $suite suite" "$started"
+}
+
+started_all=$SECONDS
+trap 'wine_end 10' EXIT
+
+# ==== XP Professional x64 Edition ==========================================================================
+
+if [[ $x64_quick -eq 1 ]]; then
+    for required in "$build/installer/Velmora-Setup.exe" "$build/bin/VelmoraStory.exe" \
+        "$build/bin/foundation_winetests.exe" "$build/bin/plumbing_winetests.exe"; do
+        [[ -f "$required" ]] || { echo "xp: $required not built" >&2; exit 2; }
+    done
+
+    begin X64.SetupRefusesWindows2000
+    refuses_windows_2000 Velmora-Setup.exe "$build/installer/Velmora-Setup.exe" "$build"
+    finish
+
+    work="$build/wine/xp-x64"
+    export VELMORA_WINE_VERSION=winxp64
+    wine_prepare xp "$build" "$work" || exit 2
+    install_story_uninstall "$build/installer/Velmora-Setup.exe" "$build/bin/VelmoraStory.exe" "$build/bin/pages" X64
+    unset VELMORA_WINE_VERSION
+
+    run_suite X64.LookupsSuite winxp64 foundation "$build" --gtest_filter='SystemFunctions*:RegistryFunctions*'
+    run_suite X64.ServerSecurity winxp64 plumbing "$build" --gtest_filter='ServerSecurity*'
+fi
+
+if [[ $x64_suites -eq 1 ]]; then
+    run_suite X64.EngineSuite winxp64 engine "$build"
+    # The Protected Mode case needs Internet Explorer 7's functions, which IE 6 (and this run) lacks.
+    run_suite X64.ToolbarSuite winxp64 toolbar "$build" --gtest_filter='-*ProtectedMode*'
+    run_suite X64.ConfigSuite winxp64 config "$build"
+fi
+
+# ==== Windows XP SP3, 32-bit ===============================================================================
+
+if [[ $x86 -eq 1 ]]; then
+    if reason="$(wine_x86_unavailable)"; then
+        for case in X86.SetupRefusesWindows2000 X86.SetupInstallsSilently X86.StoryWithTheXpPaths \
+            X86.UninstallEndsTheRunningConfigManagerAndKeepsTheSettings X86.EngineSuite X86.ToolbarSuite \
+            X86.ConfigSuite; do
+            skip "$case" "$reason"
+        done
+    elif [[ ! -f "$build32/installer/Velmora-Setup-x86.exe" || ! -f "$build32/bin/VelmoraStory.exe" ]]; then
+        echo "xp: the windows-i686 build with its installer is needed for --full ($build32)" >&2
+        exit 2
+    else
+        export VELMORA_WINEARCH=win32
+        begin X86.SetupRefusesWindows2000
+        refuses_windows_2000 Velmora-Setup-x86.exe "$build32/installer/Velmora-Setup-x86.exe" "$build32"
+        finish
+
+        work="$build32/wine/xp-x86"
+        export VELMORA_WINE_VERSION=winxp
+        wine_prepare xp "$build32" "$work" || exit 2
+        install_story_uninstall "$build32/installer/Velmora-Setup-x86.exe" "$build32/bin/VelmoraStory.exe" \
+            "$build32/bin/pages" X86
+        unset VELMORA_WINE_VERSION
+
+        run_suite X86.EngineSuite winxp engine "$build32"
+        run_suite X86.ToolbarSuite winxp toolbar "$build32" --gtest_filter='-*ProtectedMode*'
+        run_suite X86.ConfigSuite winxp config "$build32"
+    fi
+fi
+
+timed "the Windows XP runs" "$started_all"
+echo "[==========] xp: $((passed + ${#failures[@]} + ${#skips[@]})) cases of its own"
+echo "[  PASSED  ] $passed tests."
+if [[ ${#skips[@]} -ne 0 ]]; then
+    echo "[  SKIPPED ] ${#skips[@]} tests, listed below:"
+    printf '[  SKIPPED ] %s\n' "${skips[@]}"
+fi
+if [[ ${#failures[@]} -ne 0 ]]; then
+    echo "[  FAILED  ] ${#failures[@]} tests, listed below:"
+    printf '[  FAILED  ] %s\n' "${failures[@]}"
+    exit 1
+fi
