@@ -337,15 +337,17 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
 ; Everything here works on Windows XP SP3 (32-bit) and XP Professional x64 Edition and later; what only later
 ; Windows has is asked for by name or skipped there.
 
-; Stops with a clear message on a Windows older than XP SP3 (XP x64 and Server 2003 are NT 5.2, later than
-; 32-bit XP); the exit code is ERROR_OLD_WIN_VERSION.
+; Stops with a clear message on a Windows older than the floor; the exit code is ERROR_OLD_WIN_VERSION. The
+; 32-bit XP needs its Service Pack 3; XP x64 (NT 5.2, which WinVer.nsh counts as XP) had two, and any will do.
 !macro VelmoraRequireWindowsXp
   StrCpy $0 0
   ${IfNot} ${AtLeastWinXP}
     StrCpy $0 1
+  !ifdef VELMORA_X86
   ${ElseIf} ${IsWinXP}
   ${AndIfNot} ${AtLeastServicePack} 3
     StrCpy $0 1
+  !endif
   ${EndIf}
   ${If} $0 == 1
     MessageBox MB_OK|MB_ICONSTOP "${VELMORA_PRODUCT} needs Windows XP with Service Pack 3, or a later Windows." /SD IDOK
@@ -357,7 +359,8 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
 ; The engine writes its log beside itself, as the signed-in user: the users may modify that file (and only
 ; it) in the program folder. Granted with the security functions of Windows XP and later (icacls came with
 ; Vista): the file's own entry allows the Users group (BU, S-1-5-32-545) to modify (read, write, execute,
-; delete: 0x1301BF), and what it inherits from the folder stays (an unprotected DACL).
+; delete: 0x1301BF), and what it inherits from the folder stays (an unprotected DACL). A failure counts as
+; a failed registration: a limited user's engine would write no log.
 Function GrantUsersTheLog
   Push $0
   Push $1
@@ -378,7 +381,8 @@ Function GrantUsersTheLog
     StrCpy $0 "no descriptor"
   ${EndIf}
   ${If} $0 != 0
-    DetailPrint "The users could not be allowed to write the log ($0)"
+    DetailPrint "Failed ($0): the users' right to write $INSTDIR\${ENGINE_LOG}"
+    StrCpy $RegistrationFailed 1
   ${EndIf}
   Pop $4
   Pop $3

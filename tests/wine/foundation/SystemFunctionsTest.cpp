@@ -15,7 +15,7 @@ namespace {
 using wintest::KeyExists;
 using wintest::PutRaw;
 
-const std::string kBase = "Software\\VelmoraFoundationTest\\SystemFunctions";
+const std::string kLookupsBase = "Software\\VelmoraFoundationTest\\SystemFunctions";
 
 bool SwitchInEnvironment() {
     char value[8] = {};
@@ -79,23 +79,23 @@ TEST(SystemFunctions, TickCount64FollowsTheSystemCountAndNeverGoesBack) {
 
 class RegistryFunctions : public ::testing::Test {
   protected:
-    void SetUp() override { wintest::DeleteTree(HKEY_CURRENT_USER, kBase); }
-    void TearDown() override { wintest::DeleteTree(HKEY_CURRENT_USER, kBase); }
+    void SetUp() override { wintest::DeleteTree(HKEY_CURRENT_USER, kLookupsBase); }
+    void TearDown() override { wintest::DeleteTree(HKEY_CURRENT_USER, kLookupsBase); }
 };
 
 TEST_F(RegistryFunctions, ReadRegistryTextReadsTextValuesOnlyAndAlwaysEndsThem) {
     const auto utf16 = wintest::Utf16Bytes;
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase, "", REG_SZ, utf16("default") + std::string(2, '\0')), 0);
+    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "", REG_SZ, utf16("default") + std::string(2, '\0')), 0);
     ASSERT_EQ(
-        PutRaw(HKEY_CURRENT_USER, kBase, "plain", REG_SZ, utf16("C:\\x\\Ospry.exe") + std::string(2, '\0')),
+        PutRaw(HKEY_CURRENT_USER, kLookupsBase, "plain", REG_SZ, utf16("C:\\x\\Ospry.exe") + std::string(2, '\0')),
         0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase, "empty", REG_SZ, ""), 0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase, "unterminated", REG_SZ, utf16("ab")), 0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase, "odd", REG_SZ, utf16("ab") + "c"), 0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase, "number", REG_DWORD, std::string("\x01\0\0\0", 4)), 0);
+    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "empty", REG_SZ, ""), 0);
+    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "unterminated", REG_SZ, utf16("ab")), 0);
+    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "odd", REG_SZ, utf16("ab") + "c"), 0);
+    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "number", REG_DWORD, std::string("\x01\0\0\0", 4)), 0);
     ASSERT_EQ(
-        PutRaw(HKEY_CURRENT_USER, kBase, "expand", REG_EXPAND_SZ, utf16("%TEMP%") + std::string(2, '\0')), 0);
-    const std::wstring base(kBase.begin(), kBase.end());
+        PutRaw(HKEY_CURRENT_USER, kLookupsBase, "expand", REG_EXPAND_SZ, utf16("%TEMP%") + std::string(2, '\0')), 0);
+    const std::wstring base(kLookupsBase.begin(), kLookupsBase.end());
     struct Case {
         const wchar_t* path;
         const wchar_t* name;
@@ -119,13 +119,13 @@ TEST_F(RegistryFunctions, ReadRegistryTextReadsTextValuesOnlyAndAlwaysEndsThem) 
 }
 
 TEST_F(RegistryFunctions, DeleteRegistryTreeRemovesTheKeyWithEverythingBelowAndNothingBeside) {
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase + "\\Tree", "a", REG_SZ, "x"), 0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase + "\\Tree\\Inner\\Deeper", "b", REG_SZ, "y"), 0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kBase + "\\Tree2", "c", REG_SZ, "z"), 0);
-    const std::wstring tree(kBase.begin(), kBase.end());
+    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase + "\\Tree", "a", REG_SZ, "x"), 0);
+    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase + "\\Tree\\Inner\\Deeper", "b", REG_SZ, "y"), 0);
+    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase + "\\Tree2", "c", REG_SZ, "z"), 0);
+    const std::wstring tree(kLookupsBase.begin(), kLookupsBase.end());
     EXPECT_EQ(win32::DeleteRegistryTree(HKEY_CURRENT_USER, (tree + L"\\Tree").c_str()), ERROR_SUCCESS);
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kBase + "\\Tree"));
-    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kBase + "\\Tree2"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kLookupsBase + "\\Tree"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kLookupsBase + "\\Tree2"));
     EXPECT_EQ(win32::DeleteRegistryTree(HKEY_CURRENT_USER, (tree + L"\\Tree").c_str()), ERROR_FILE_NOT_FOUND);
 }
 

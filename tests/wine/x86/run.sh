@@ -76,16 +76,6 @@ bar_libid="{$(grep -B4 '^library' "$root/src/toolbar/win32/Osprybar.idl" | sed -
 folder='C:\Program Files\Velmora'
 folder_unix() { printf '%s/drive_c/Program Files/Velmora' "$WINEPREFIX"; }
 
-# Programs of ours still running in the current prefix.
-our_processes() {
-    local environ pid
-    for environ in $(grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
-        pid="${environ#/proc/}"
-        pid="${pid%/environ}"
-        { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qiE 'Ospry\.exe|Osprycon\.exe' && echo "$pid"
-    done
-}
-
 # The story (tests/wine/demo) with the 32-bit demonstration browser in the installed prefix: the toolbar it
 # loads starts the installed engine, which brings up the installed configuration manager; at the end nothing
 # of ours runs and the engine's log holds the closed popups.
@@ -96,7 +86,7 @@ run_story() {
     wine_run 300 "$work/$name.txt" 'C:\browser\VelmoraStory.exe' || fail "the story went wrong (exit code $?), see $work/$name.txt"
     tr -d '\r' <"$work/$name.txt" | grep -E 'UNEXPECTED' | sed 's/^/    /'
     tr -d '\r' <"$work/$name.txt" | grep -qE 'toolbar loaded' || fail "the 32-bit browser did not load the toolbar"
-    [[ -z "$(our_processes)" ]] || fail "still running after the last browser window: $(our_processes)"
+    [[ -z "$(velmora_programs_running)" ]] || fail "still running after the last browser window: $(velmora_programs_running)"
     wine_settle 60 || fail "Wine's own programs still running after ours"
     killed=$(tr -d '\r' <"$(folder_unix)/ClosedWndLog.log" 2>/dev/null | grep -c .)
     ((killed >= 3)) || fail "the engine's log holds $killed lines"
