@@ -83,18 +83,31 @@ class RegistryFunctions : public ::testing::Test {
     void TearDown() override { wintest::DeleteTree(HKEY_CURRENT_USER, kLookupsBase); }
 };
 
+// The value's bytes exactly as given (the W function stores text bytes as they are; the A one would convert
+// them from the ANSI code page).
+LONG PutBytes(const std::string& name, DWORD type, const std::string& bytes) {
+    const std::wstring path(kLookupsBase.begin(), kLookupsBase.end());
+    const std::wstring wideName(name.begin(), name.end());
+    HKEY key = nullptr;
+    LONG status =
+        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    status = RegSetValueExW(key, name.empty() ? nullptr : wideName.c_str(), 0, type,
+                            reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+    return status;
+}
+
 TEST_F(RegistryFunctions, ReadRegistryTextReadsTextValuesOnlyAndAlwaysEndsThem) {
     const auto utf16 = wintest::Utf16Bytes;
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "", REG_SZ, utf16("default") + std::string(2, '\0')), 0);
-    ASSERT_EQ(
-        PutRaw(HKEY_CURRENT_USER, kLookupsBase, "plain", REG_SZ, utf16("C:\\x\\Ospry.exe") + std::string(2, '\0')),
-        0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "empty", REG_SZ, ""), 0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "unterminated", REG_SZ, utf16("ab")), 0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "odd", REG_SZ, utf16("ab") + "c"), 0);
-    ASSERT_EQ(PutRaw(HKEY_CURRENT_USER, kLookupsBase, "number", REG_DWORD, std::string("\x01\0\0\0", 4)), 0);
-    ASSERT_EQ(
-        PutRaw(HKEY_CURRENT_USER, kLookupsBase, "expand", REG_EXPAND_SZ, utf16("%TEMP%") + std::string(2, '\0')), 0);
+    const std::string nul(2, '\0');
+    ASSERT_EQ(PutBytes("", REG_SZ, utf16("default") + nul), 0);
+    ASSERT_EQ(PutBytes("plain", REG_SZ, utf16("C:\\x\\Ospry.exe") + nul), 0);
+    ASSERT_EQ(PutBytes("empty", REG_SZ, ""), 0);
+    ASSERT_EQ(PutBytes("unterminated", REG_SZ, utf16("ab")), 0);
+    ASSERT_EQ(PutBytes("odd", REG_SZ, utf16("ab") + "c"), 0);
+    ASSERT_EQ(PutBytes("number", REG_DWORD, std::string("\x01\0\0\0", 4)), 0);
+    ASSERT_EQ(PutBytes("expand", REG_EXPAND_SZ, utf16("%TEMP%") + nul), 0);
     const std::wstring base(kLookupsBase.begin(), kLookupsBase.end());
     struct Case {
         const wchar_t* path;

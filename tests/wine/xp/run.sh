@@ -154,13 +154,13 @@ run_suite() {
 }
 
 started_all=$SECONDS
-trap 'wine_end 10' EXIT
+trap '[[ -z "${WINEPREFIX:-}" ]] || wine_end 10' EXIT
 
 # ==== XP Professional x64 Edition ==========================================================================
 
 if [[ $x64_quick -eq 1 ]]; then
     for required in "$build/installer/Velmora-Setup.exe" "$build/bin/VelmoraStory.exe" \
-        "$build/bin/foundation_winetests.exe" "$build/bin/plumbing_winetests.exe"; do
+        "$build/bin/plumbing_winetests.exe"; do
         [[ -f "$required" ]] || { echo "xp: $required not built" >&2; exit 2; }
     done
 
