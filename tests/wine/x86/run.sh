@@ -27,24 +27,6 @@ source "$root/tests/wine/installer/RegFiles.sh"
 
 CASE_PREFIX=X86.
 source "$root/scripts/lib/cases.sh"
-skips=()
-skip() {
-    echo "[  SKIPPED ] X86.$1: $2"
-    skips+=("X86.$1: $2")
-}
-summary() {
-    echo "[==========] x86: $((passed + ${#failures[@]} + ${#skips[@]})) cases of its own"
-    echo "[  PASSED  ] $passed tests."
-    if [[ ${#skips[@]} -ne 0 ]]; then
-        echo "[  SKIPPED ] ${#skips[@]} tests, listed below:"
-        printf '[  SKIPPED ] %s\n' "${skips[@]}"
-    fi
-    if [[ ${#failures[@]} -ne 0 ]]; then
-        echo "[  FAILED  ] ${#failures[@]} tests, listed below:"
-        printf '[  FAILED  ] %s\n' "${failures[@]}"
-        return 1
-    fi
-}
 timed() { echo "    ($1 took $((SECONDS - $2)) s)"; }
 
 # The cases, in the order they run; the suites' own cases are counted by their GoogleTest summaries.
@@ -56,7 +38,7 @@ all_cases=(SetupRegistersThe32BitToolbarWithThe32BitRegsvr32 Regsvr32RegistersTh
 skip_all() {
     local case
     for case in "${all_cases[@]}"; do skip "$case" "$1"; done
-    summary
+    summary x86
     exit 0
 }
 
@@ -217,4 +199,4 @@ for suite in engine config; do
 done
 
 timed "the 32-bit suite" "$started_all"
-summary
+summary x86

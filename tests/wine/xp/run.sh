@@ -41,11 +41,6 @@ source "$root/scripts/lib/velmora-setup.sh"
 
 CASE_PREFIX=WindowsXp.
 source "$root/scripts/lib/cases.sh"
-skips=()
-skip() {
-    echo "[  SKIPPED ] WindowsXp.$1: $2"
-    skips+=("WindowsXp.$1: $2")
-}
 timed() { echo "    ($1 took $((SECONDS - $2)) s)"; }
 
 # Every program of every run takes the XP paths.
@@ -217,14 +212,4 @@ if [[ $x86 -eq 1 ]]; then
 fi
 
 timed "the Windows XP runs" "$started_all"
-echo "[==========] xp: $((passed + ${#failures[@]} + ${#skips[@]})) cases of its own"
-echo "[  PASSED  ] $passed tests."
-if [[ ${#skips[@]} -ne 0 ]]; then
-    echo "[  SKIPPED ] ${#skips[@]} tests, listed below:"
-    printf '[  SKIPPED ] %s\n' "${skips[@]}"
-fi
-if [[ ${#failures[@]} -ne 0 ]]; then
-    echo "[  FAILED  ] ${#failures[@]} tests, listed below:"
-    printf '[  FAILED  ] %s\n' "${failures[@]}"
-    exit 1
-fi
+summary xp
