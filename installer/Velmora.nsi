@@ -47,6 +47,7 @@ SetDateSave off
 !include x64.nsh
 !include FileFunc.nsh
 !include nsDialogs.nsh
+!include WinVer.nsh
 !include "${VELMORA_IDS}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora"
@@ -135,6 +136,20 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
 
 ; ---- Shared by the installer and the uninstaller ------------------------------------------------------
 
+; PROCESSENTRY32W: its size and where its file name lies, at each width.
+!ifdef VELMORA_X86
+  !define PROCESS_ENTRY_SIZE 556
+  !define PROCESS_ENTRY_NAME 36
+!else
+  !define PROCESS_ENTRY_SIZE 568
+  !define PROCESS_ENTRY_NAME 44
+!endif
+!macro VelmoraEndProgram UN NAME AT_ONCE
+  Push ${AT_ONCE}
+  Push ${NAME}
+  Call ${UN}EndProgram
+!macroend
+
 !macro VelmoraShared UN
   ; Pushes 1 when the file exists and a running program holds it (a running program's image cannot be
   ; opened for writing), 0 otherwise. Opening for append changes nothing.
@@ -179,6 +194,65 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
     Pop $3
   FunctionEnd
 
+  ; Ends every running program whose file name is the first argument; the second is 1 to end it at once, 0
+  ; to ask it to close. taskkill does it where Windows has one (XP Professional and later); XP Home has
+  ; none, and there (or with VELMORA_AS_WINDOWS_XP=1, the test switch of the Windows XP runs) each such
+  ; process is found with the tool help functions (Windows XP and later) and ended at once.
+  Function ${UN}EndProgram
+    Exch $0
+    Exch
+    Exch $1
+    Push $2
+    Push $3
+    Push $4
+    Push $5
+    Push $6
+    Push $7
+    Push $8
+    ReadEnvStr $2 VELMORA_AS_WINDOWS_XP
+    ${If} $2 != 1
+    ${AndIf} ${FileExists} "$SYSDIR\taskkill.exe"
+      ${If} $1 == 1
+        nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM $0'
+      ${Else}
+        nsExec::Exec '"$SYSDIR\taskkill.exe" /IM $0'
+      ${EndIf}
+      Pop $2
+    ${Else}
+      System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p.r2'
+      ${If} $2 P<> -1
+        System::Alloc ${PROCESS_ENTRY_SIZE}
+        Pop $3
+        System::Call '*$3(i ${PROCESS_ENTRY_SIZE})'
+        System::Call 'kernel32::Process32FirstW(p r2, p r3) i.r4'
+        ${DoWhile} $4 <> 0
+          System::Call '*$3(i, i, i .r5)'
+          IntPtrOp $6 $3 + ${PROCESS_ENTRY_NAME}
+          System::Call '*$6(&w260 .r7)'
+          ${If} $7 == $0
+            System::Call 'kernel32::OpenProcess(i 1, i 0, i r5) p.r8'
+            ${If} $8 P<> 0
+              System::Call 'kernel32::TerminateProcess(p r8, i 1)'
+              System::Call 'kernel32::CloseHandle(p r8)'
+            ${EndIf}
+          ${EndIf}
+          System::Call 'kernel32::Process32NextW(p r2, p r3) i.r4'
+        ${Loop}
+        System::Free $3
+        System::Call 'kernel32::CloseHandle(p r2)'
+      ${EndIf}
+    ${EndIf}
+    Pop $8
+    Pop $7
+    Pop $6
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Pop $0
+  FunctionEnd
+
   ; Ends the configuration manager (asked to close, then made to) and waits for the engine, which ends by
   ; itself once its last client is gone; an engine still held by open browser windows is ended after
   ; asking (or at once in silent mode), so that no file stays in use.
@@ -192,13 +266,11 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
     Pop $2
     ${If} $2 == 1
       DetailPrint "Closing the Velmora Configuration Manager"
-      nsExec::Exec '"$SYSDIR\taskkill.exe" /IM Osprycon.exe'
-      Pop $2
+      !insertmacro VelmoraEndProgram "${UN}" Osprycon.exe 0
       StrCpy $1 20
       Call ${UN}WaitUntilFree
       ${If} $2 == 0
-        nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Osprycon.exe'
-        Pop $2
+        !insertmacro VelmoraEndProgram "${UN}" Osprycon.exe 1
         StrCpy $1 20
         Call ${UN}WaitUntilFree
       ${EndIf}
@@ -217,8 +289,7 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
           ${Break}
         ${EndIf}
         ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "The Velmora engine is still running. Close every Internet Explorer window and choose Retry, or choose Cancel to end the engine now." /SD IDCANCEL IDRETRY`
-          nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Ospry.exe'
-          Pop $2
+          !insertmacro VelmoraEndProgram "${UN}" Ospry.exe 1
           StrCpy $1 20
           Call ${UN}WaitUntilFree
           ${Break}
@@ -282,12 +353,75 @@ UninstPage custom un.SettingsPage un.SettingsPageLeave
   !endif
 !macroend
 
+; ---- Windows XP, the oldest Windows Velmora runs on --------------------------------------------------------
+; Everything here works on Windows XP SP3 (32-bit) and XP Professional x64 Edition and later; what only later
+; Windows has is asked for by name or skipped there.
+
+; Stops with a clear message on a Windows older than the floor; the exit code is ERROR_OLD_WIN_VERSION. The
+; 32-bit XP needs its Service Pack 3; XP x64 (NT 5.2, which WinVer.nsh counts as XP) had two, and any will do.
+!macro VelmoraRequireWindowsXp
+  StrCpy $0 0
+  ${IfNot} ${AtLeastWinXP}
+    StrCpy $0 1
+  !ifdef VELMORA_X86
+  ${ElseIf} ${IsWinXP}
+  ${AndIfNot} ${AtLeastServicePack} 3
+    StrCpy $0 1
+  !endif
+  ${EndIf}
+  ${If} $0 == 1
+    MessageBox MB_OK|MB_ICONSTOP "${VELMORA_PRODUCT} needs Windows XP with Service Pack 3, or a later Windows." /SD IDOK
+    SetErrorLevel 1150
+    Quit
+  ${EndIf}
+!macroend
+
+; The engine writes its log beside itself, as the signed-in user: the users may modify that file (and only
+; it) in the program folder. Granted with the security functions of Windows XP and later (icacls came with
+; Vista): the file's own entry allows the Users group (BU, S-1-5-32-545) to modify (read, write, execute,
+; delete: 0x1301BF), and what it inherits from the folder stays (an unprotected DACL). A failure counts as
+; a failed registration: a limited user's engine would write no log.
+Function GrantUsersTheLog
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "D:(A;;0x1301bf;;;BU)", i 1, *p .r1, p 0) i.r0'
+  ${If} $0 <> 0
+    System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i .r2, *p .r3, *i .r4) i.r0'
+    ${If} $0 <> 0
+      ; SE_FILE_OBJECT; DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION
+      System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR\${ENGINE_LOG}", i 1, i 0x20000004, p 0, p 0, p r3, p 0) i.r0'
+    ${Else}
+      StrCpy $0 "no DACL"
+    ${EndIf}
+    System::Call 'kernel32::LocalFree(p r1)'
+  ${Else}
+    StrCpy $0 "no descriptor"
+  ${EndIf}
+  ${If} $0 != 0
+    DetailPrint "Failed ($0): the users' right to write $INSTDIR\${ENGINE_LOG}"
+    StrCpy $RegistrationFailed 1
+  ${EndIf}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; ---- Install -------------------------------------------------------------------------------------------
 
 ; A browser open during the installation takes the new policies at once instead of asking until it is
 ; restarted: Internet Explorer 7 and later offer IERefreshElevationPolicy in ieframe.dll; without it
-; (IE 6, Wine) there is nothing to refresh.
+; (IE 6, Wine) there is nothing to refresh. Protected Mode, and with it the policies, exists from Vista on:
+; on XP the policies are written all the same (IE 7 and 8 there ignore them, an upgrade to Vista keeps them)
+; and nothing is refreshed.
 Function RefreshElevationPolicy
+  ${IfNot} ${AtLeastWinVista}
+    Return
+  ${EndIf}
   Push $0
   Push $1
   Push $2
@@ -308,6 +442,7 @@ FunctionEnd
 
 Function .onInit
   SetShellVarContext all
+  !insertmacro VelmoraRequireWindowsXp
   !insertmacro VelmoraNativeView
   !ifdef VELMORA_X86
     ${If} ${RunningX64}
@@ -374,8 +509,7 @@ Section "Velmora" SecMain
     FileOpen $0 "$INSTDIR\${ENGINE_LOG}" w
     FileClose $0
   ${EndIf}
-  nsExec::Exec '"$SYSDIR\icacls.exe" "$INSTDIR\${ENGINE_LOG}" /grant *S-1-5-32-545:M'
-  Pop $0
+  Call GrantUsersTheLog
 
   ; The servers register themselves (classes, ProgIDs, type libraries) in the 64-bit view.
   Push '"$INSTDIR\Ospry.exe" /RegServer'

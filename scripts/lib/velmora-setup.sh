@@ -5,6 +5,9 @@
 #       Runs the installer with /S (and /D=<folder>) through cmd, as a user types it: /D= takes the rest of
 #       the line unquoted, spaces and all. Prints the time it took; returns the installer's exit code.
 #
+#   velmora_programs_running
+#       Prints the Linux process id of every Ospry.exe and Osprycon.exe of the current prefix, one a line.
+#
 #   velmora_uninstall_silently <log-file> <installation-folder>
 #       Runs the installation's Uninstall.exe /S. The uninstaller runs a copy of itself from the temporary
 #       folder and returns at once: settling waits for that copy. Prints the time it took.
@@ -32,4 +35,13 @@ velmora_uninstall_silently() {
     wine_settle 120 || { echo "installer: programs still running after the uninstall" >&2; status=99; }
     echo "    uninstall took $(_velmora_ms_since "$started") ms (exit code $status)"
     return $status
+}
+
+velmora_programs_running() {
+    local environ pid
+    for environ in $(grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        pid="${environ#/proc/}"
+        pid="${pid%/environ}"
+        { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qiE 'Ospry\.exe|Osprycon\.exe' && echo "$pid"
+    done
 }

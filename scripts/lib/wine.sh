@@ -9,6 +9,8 @@
 #       template (about a second). Any old <prefix-dir> is removed first. Returns non-zero on failure.
 #       VELMORA_WINEARCH=win32 makes a 32-bit Windows instead (its own template, wine/template-win32; the
 #       32-bit loader runs every program), where 32-bit programs can run (wine_x86_unavailable).
+#       VELMORA_WINE_VERSION (winxp, winxp64, win2k...) makes the prefix report that Windows version
+#       (HKCU\Software\Wine "Version", read by every program as it starts; tests/wine/xp).
 #
 #   wine_run <seconds> <output-file> <program> [arguments...]
 #       Runs a Windows program with the prefix's loader (WINE_LOADER: wine64, or the 32-bit loader in a
@@ -154,6 +156,9 @@ wine_new_prefix() {
     rm -rf "$prefix" "$prefix.home"
     cp -a "$template" "$prefix" || return 1
     _wine_export_env "$prefix"
+    if [[ -n "${VELMORA_WINE_VERSION:-}" ]]; then
+        wine_cmd 120 reg add 'HKCU\Software\Wine' /v Version /d "$VELMORA_WINE_VERSION" /f || return 1
+    fi
 }
 
 wine_run() {

@@ -1,6 +1,7 @@
 #include "toolbar/win32/IeBrowserProcess.h"
 
 #include "shared/win32/Handles.h"
+#include "shared/win32/SystemFunctions.h"
 #include "shared/win32/Win32RegistryStore.h"
 #include "shared/win32/WinInclude.h"
 #include "toolbar/win32/ShellTexts.h"
@@ -16,9 +17,7 @@ using GetWriteableHkcuFunction = HRESULT(WINAPI*)(HKEY*);
 // whatever file of that name the host's folder holds.
 template <typename Function>
 Function FindInBrowser(const char* name) {
-    const HMODULE ieframe = GetModuleHandleW(kIeFrameDll);
-    if (ieframe == nullptr) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ieframe, name)));
+    return win32::LoadedFunction<Function>(kIeFrameDll, name);
 }
 
 }  // namespace

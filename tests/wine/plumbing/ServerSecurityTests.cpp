@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/win32/Handles.h"
+#include "shared/win32/SystemFunctions.h"
 #include "shared/win32/com/ServerSecurity.h"
 
 namespace {
@@ -111,14 +112,20 @@ TEST(ServerSecurity, TheUserAndSystemMayCallLocallyFromLowIntegrityAndNoOneElse)
         for (const Ace& ace : granted) EXPECT_NE(ace.sid, sid) << other;
     }
 
+    // The low label where Windows has integrity levels; on Windows XP (the lookup answering "absent") no
+    // SACL at all, which XP's COM would not take with an ACE type it does not know.
     ACL* sacl = nullptr;
     ASSERT_TRUE(GetSecurityDescriptorSacl(descriptor, &present, &sacl, &defaulted));
-    ASSERT_TRUE(present && sacl != nullptr);
-    const std::vector<Ace> label = Aces(sacl);
-    ASSERT_EQ(label.size(), 1u);
-    EXPECT_EQ(label[0].type, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
-    EXPECT_EQ(label[0].mask, static_cast<ACCESS_MASK>(SYSTEM_MANDATORY_LABEL_NO_EXECUTE_UP));
-    EXPECT_EQ(label[0].sid, Sid(WinLowLabelSid));
+    if (!velmora::win32::HasMandatoryLabels()) {
+        EXPECT_FALSE(present) << "a SACL on a Windows without integrity levels";
+    } else {
+        ASSERT_TRUE(present && sacl != nullptr);
+        const std::vector<Ace> label = Aces(sacl);
+        ASSERT_EQ(label.size(), 1u);
+        EXPECT_EQ(label[0].type, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
+        EXPECT_EQ(label[0].mask, static_cast<ACCESS_MASK>(SYSTEM_MANDATORY_LABEL_NO_EXECUTE_UP));
+        EXPECT_EQ(label[0].sid, Sid(WinLowLabelSid));
+    }
 
     // Local calls are granted to this user; remote ones to no one.
     EXPECT_EQ(Granted(descriptor, kLocalCallRights), kLocalCallRights);

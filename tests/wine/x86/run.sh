@@ -27,24 +27,6 @@ source "$root/tests/wine/installer/RegFiles.sh"
 
 CASE_PREFIX=X86.
 source "$root/scripts/lib/cases.sh"
-skips=()
-skip() {
-    echo "[  SKIPPED ] X86.$1: $2"
-    skips+=("X86.$1: $2")
-}
-summary() {
-    echo "[==========] x86: $((passed + ${#failures[@]} + ${#skips[@]})) cases of its own"
-    echo "[  PASSED  ] $passed tests."
-    if [[ ${#skips[@]} -ne 0 ]]; then
-        echo "[  SKIPPED ] ${#skips[@]} tests, listed below:"
-        printf '[  SKIPPED ] %s\n' "${skips[@]}"
-    fi
-    if [[ ${#failures[@]} -ne 0 ]]; then
-        echo "[  FAILED  ] ${#failures[@]} tests, listed below:"
-        printf '[  FAILED  ] %s\n' "${failures[@]}"
-        return 1
-    fi
-}
 timed() { echo "    ($1 took $((SECONDS - $2)) s)"; }
 
 # The cases, in the order they run; the suites' own cases are counted by their GoogleTest summaries.
@@ -56,7 +38,7 @@ all_cases=(SetupRegistersThe32BitToolbarWithThe32BitRegsvr32 Regsvr32RegistersTh
 skip_all() {
     local case
     for case in "${all_cases[@]}"; do skip "$case" "$1"; done
-    summary
+    summary x86
     exit 0
 }
 
@@ -76,16 +58,6 @@ bar_libid="{$(grep -B4 '^library' "$root/src/toolbar/win32/Osprybar.idl" | sed -
 folder='C:\Program Files\Velmora'
 folder_unix() { printf '%s/drive_c/Program Files/Velmora' "$WINEPREFIX"; }
 
-# Programs of ours still running in the current prefix.
-our_processes() {
-    local environ pid
-    for environ in $(grep -lzx "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
-        pid="${environ#/proc/}"
-        pid="${pid%/environ}"
-        { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qiE 'Ospry\.exe|Osprycon\.exe' && echo "$pid"
-    done
-}
-
 # The story (tests/wine/demo) with the 32-bit demonstration browser in the installed prefix: the toolbar it
 # loads starts the installed engine, which brings up the installed configuration manager; at the end nothing
 # of ours runs and the engine's log holds the closed popups.
@@ -96,7 +68,7 @@ run_story() {
     wine_run 300 "$work/$name.txt" 'C:\browser\VelmoraStory.exe' || fail "the story went wrong (exit code $?), see $work/$name.txt"
     tr -d '\r' <"$work/$name.txt" | grep -E 'UNEXPECTED' | sed 's/^/    /'
     tr -d '\r' <"$work/$name.txt" | grep -qE 'toolbar loaded' || fail "the 32-bit browser did not load the toolbar"
-    [[ -z "$(our_processes)" ]] || fail "still running after the last browser window: $(our_processes)"
+    [[ -z "$(velmora_programs_running)" ]] || fail "still running after the last browser window: $(velmora_programs_running)"
     wine_settle 60 || fail "Wine's own programs still running after ours"
     killed=$(tr -d '\r' <"$(folder_unix)/ClosedWndLog.log" 2>/dev/null | grep -c .)
     ((killed >= 3)) || fail "the engine's log holds $killed lines"
@@ -227,4 +199,4 @@ for suite in engine config; do
 done
 
 timed "the 32-bit suite" "$started_all"
-summary
+summary x86

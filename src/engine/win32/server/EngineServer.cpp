@@ -19,6 +19,7 @@
 #include "engine/win32/server/Win32NewWindowNotifier.h"
 #include "engine/win32/server/Win32ProcessControl.h"
 #include "engine/win32/server/Win32TimerFactory.h"
+#include "shared/win32/SystemFunctions.h"
 #include "shared/win32/Win32RegistryStore.h"
 #include "shared/win32/com/ClassFactory.h"
 #include "shared/win32/com/ClassObjects.h"
@@ -54,7 +55,7 @@ com::ServerClass RegistryEntry(const CreatableClass& entry, const std::wstring& 
 
 class Win32Clock final : public Clock {
   public:
-    int64_t NowMilliseconds() override { return static_cast<int64_t>(GetTickCount64()); }
+    int64_t NowMilliseconds() override { return static_cast<int64_t>(velmora::win32::TickCount64()); }
 };
 
 // Every port of the engine on its Windows adapter.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "shared/win32/Handles.h"
+#include "shared/win32/SystemFunctions.h"
 #include "shared/win32/com/ComText.h"
 
 namespace velmora::com {
@@ -31,19 +32,7 @@ LONG SetDefault(HKEY key, const wchar_t* subKey, const std::wstring& value) {
 
 // The default value of HKCR\path; nothing when the key or value is missing.
 std::optional<std::wstring> ReadDefault(const std::wstring& path) {
-    DWORD bytes = 0;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
-        ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value.data(),
-                     &bytes) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    return value;
+    return win32::ReadRegistryText(HKEY_CLASSES_ROOT, path.c_str(), nullptr);
 }
 
 HRESULT FirstFailure(std::initializer_list<LONG> statuses) {
@@ -54,7 +43,7 @@ HRESULT FirstFailure(std::initializer_list<LONG> statuses) {
 }
 
 LONG DeleteTree(const std::wstring& path) {
-    const LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
+    const LONG status = win32::DeleteRegistryTree(HKEY_CLASSES_ROOT, path.c_str());
     if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
     if (status != ERROR_SUCCESS) return status;
     const LONG deleted = RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());

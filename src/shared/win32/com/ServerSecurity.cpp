@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "shared/win32/Handles.h"
+#include "shared/win32/SystemFunctions.h"
 
 namespace velmora::com {
 namespace {
@@ -45,24 +46,34 @@ std::unique_ptr<ServerAccess> ServerAccess::ForCurrentUser() {
 bool ServerAccess::Build() {
     user_ = CurrentUserSid();
     system_ = WellKnownSid(WinLocalSystemSid);
-    lowLabel_ = WellKnownSid(WinLowLabelSid);
-    if (user_.empty() || system_.empty() || lowLabel_.empty()) return false;
+    if (user_.empty() || system_.empty()) return false;
 
     dacl_.resize(sizeof(ACL) + AceSize(user_) + AceSize(system_));
     auto* dacl = reinterpret_cast<ACL*>(dacl_.data());
-    sacl_.resize(sizeof(ACL) + AceSize(lowLabel_));
-    auto* sacl = reinterpret_cast<ACL*>(sacl_.data());
     return InitializeAcl(dacl, static_cast<DWORD>(dacl_.size()), ACL_REVISION) &&
            AddAccessAllowedAce(dacl, ACL_REVISION, kLocalCallRights, user_.data()) &&
            AddAccessAllowedAce(dacl, ACL_REVISION, kLocalCallRights, system_.data()) &&
-           InitializeAcl(sacl, static_cast<DWORD>(sacl_.size()), ACL_REVISION) &&
-           AddMandatoryAce(sacl, ACL_REVISION, 0, SYSTEM_MANDATORY_LABEL_NO_EXECUTE_UP, lowLabel_.data()) &&
            InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
            SetSecurityDescriptorOwner(&descriptor_, user_.data(), FALSE) &&
            SetSecurityDescriptorGroup(&descriptor_, user_.data(), FALSE) &&
-           SetSecurityDescriptorDacl(&descriptor_, TRUE, dacl, FALSE) &&
-           SetSecurityDescriptorSacl(&descriptor_, TRUE, sacl, FALSE) &&
+           SetSecurityDescriptorDacl(&descriptor_, TRUE, dacl, FALSE) && SetLabel() &&
            IsValidSecurityDescriptor(&descriptor_);
+}
+
+// Windows without integrity levels (XP) has no label to set, and would not know the label's ACE: there the
+// descriptor has no SACL at all.
+bool ServerAccess::SetLabel() {
+    if (!win32::HasMandatoryLabels()) return true;
+    // The low label's SID: S-1-16-4096 (WinLowLabelSid is not declared for XP).
+    SID_IDENTIFIER_AUTHORITY authority = SECURITY_MANDATORY_LABEL_AUTHORITY;
+    lowLabel_.resize(GetSidLengthRequired(1));
+    if (!InitializeSid(lowLabel_.data(), &authority, 1)) return false;
+    *GetSidSubAuthority(lowLabel_.data(), 0) = SECURITY_MANDATORY_LOW_RID;
+    sacl_.resize(sizeof(ACL) + AceSize(lowLabel_));
+    auto* sacl = reinterpret_cast<ACL*>(sacl_.data());
+    return InitializeAcl(sacl, static_cast<DWORD>(sacl_.size()), ACL_REVISION) &&
+           win32::AddMandatoryLabel(sacl, SYSTEM_MANDATORY_LABEL_NO_EXECUTE_UP, lowLabel_.data()) &&
+           SetSecurityDescriptorSacl(&descriptor_, TRUE, sacl, FALSE);
 }
 
 HRESULT SecureServerProcess() {

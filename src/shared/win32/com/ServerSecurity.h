@@ -14,7 +14,8 @@ namespace velmora::com {
 inline constexpr DWORD kLocalCallRights = COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL;
 
 // An absolute security descriptor for the whole server process: owner and group the user, a DACL granting
-// kLocalCallRights to the user and to SYSTEM, a SACL with a low mandatory label and no-execute-up.
+// kLocalCallRights to the user and to SYSTEM, a SACL with a low mandatory label and no-execute-up (no SACL
+// where Windows has no integrity levels).
 class ServerAccess {
   public:
     // Null when the user's identity cannot be read.
@@ -27,6 +28,7 @@ class ServerAccess {
   private:
     ServerAccess() = default;
     bool Build();
+    bool SetLabel();
 
     std::vector<BYTE> user_;
     std::vector<BYTE> system_;
