@@ -4,8 +4,8 @@
 # commit into it and, inside it (chroot, as root), runs scripts/install-deps.sh, then the native build
 # (preset native: the core, its unit tests and the benchmarks) and the unit tests. Says each step's time;
 # unmounts and removes the root at the end, also when a step fails. Run as root, with a network; it
-# downloads what a new machine would (the compilers, Wine and their libraries) and took 47 minutes on a busy
-# two-core machine.
+# downloads what a new machine would (the compilers, Wine and their libraries) and took 34 and 47 minutes on
+# a busy two-core machine.
 #
 # The 32-bit registration with binfmt_misc is the kernel's, shared by the root and this machine: inside,
 # install-deps runs with VELMORA_KEEP_REGISTRATION=1, and this machine's registration is compared before
