@@ -89,8 +89,8 @@ LONG PutBytes(const std::string& name, DWORD type, const std::string& bytes) {
     const std::wstring path(kLookupsBase.begin(), kLookupsBase.end());
     const std::wstring wideName(name.begin(), name.end());
     HKEY key = nullptr;
-    LONG status =
-        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                  &key, nullptr);
     if (status != ERROR_SUCCESS) return status;
     status = RegSetValueExW(key, name.empty() ? nullptr : wideName.c_str(), 0, type,
                             reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
