@@ -116,6 +116,8 @@ give_back() {
 trap '[[ -n "${WINEPREFIX:-}" ]] && wine_end 30; give_back' EXIT
 
 begin "SignedReleaseVerifiesFileByFile"
+# Five binaries of each width: Ospry.exe, KTKBDHK.DLL, Osprybar.dll, Osprycon.exe, VelmoraConfigLoader.exe.
+[[ ${#shipped[@]} -eq 10 ]] || fail "found ${#shipped[@]} of the 10 shipped binaries: ${shipped[*]}"
 if (export "${sign_env[@]}" && velmora_sign_in_place "${shipped[@]}") >"$work/sign.log" 2>&1 &&
     env "${sign_env[@]}" cmake --build "$build32" --target installer >"$work/installer-signed.log" 2>&1 &&
     env "${sign_env[@]}" cmake --build "$build" --target installer >>"$work/installer-signed.log" 2>&1; then
