@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "NewWindowPlacement.h"
+
 namespace velmora::browser {
 
 namespace {
@@ -48,6 +50,9 @@ std::optional<DemoOptions> ParseCommandLine(const std::vector<std::wstring>& arg
             ok = text(options.logFile);
         } else if (argument == L"--report-hidden") {
             options.reportHidden = true;
+        } else if (argument == L"--ie") {
+            ok = number(options.host.ieVersion) && options.host.ieVersion >= 6 &&
+                 options.host.ieVersion <= kNewestVersion;
         } else if (argument == L"--search") {
             ok = text(options.search);
         } else if (argument.rfind(L"--", 0) == 0 || !options.url.empty()) {

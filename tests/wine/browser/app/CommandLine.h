@@ -24,7 +24,7 @@ struct DemoOptions {
 inline constexpr wchar_t kUsage[] =
     L"DemoBrowser.exe [url-or-page] [--band ProgID | --no-band] [--pages folder] [--popups N] "
     L"[--popup-delay ms] [--popup-url url] [--quit-after seconds] [--keep-open] [--log file] "
-    L"[--report-hidden] [--search text]";
+    L"[--report-hidden] [--search text] [--ie 6|7|8|9|10|11]";
 
 // Nothing when the arguments are not understood.
 std::optional<DemoOptions> ParseCommandLine(const std::vector<std::wstring>& arguments);

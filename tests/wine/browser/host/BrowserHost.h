@@ -21,6 +21,10 @@ namespace velmora::browser {
 using Microsoft::WRL::ComPtr;
 
 struct HostOptions {
+    // The Internet Explorer this browser stands in for: 6 (every window a frame of its own with one toolbar,
+    // captions ending in "Microsoft Internet Explorer"), or 7 to 11 (tabs under one frame, one toolbar
+    // instance per tab, a page's ordinary window as a new tab; see NewWindowPlacement.h).
+    int ieVersion = 6;
     // The band created in every window; empty: no band.
     std::wstring bandProgId = L"Velmora.Bar";
     // The sample pages; empty: the "pages" folder beside the running program.
@@ -103,8 +107,25 @@ class BrowserWindow {
     // window is created unless a sink cancelled it. True when it was created.
     virtual bool OpenNewWindow(const std::wstring& url, DWORD flags) = 0;
 
-    // Closes the window as the browser does: ShowDW(FALSE), CloseDW, SetSite(NULL), release, destroy.
+    // Closes the window as the browser does: ShowDW(FALSE), CloseDW, SetSite(NULL), release, destroy. With
+    // tabs this is the tab (its band alone goes); the frame goes with its last tab.
     virtual void Close() = 0;
+
+    // The tabs of this window's frame, in the order of the tab row (one for Internet Explorer 6), and this
+    // one's place among them. Call them on the frame's thread.
+    virtual int TabCount() const = 0;
+    virtual BrowserWindow* TabAt(int index) const = 0;
+    virtual int TabIndex() const = 0;
+    // The tab the frame shows; a background tab is not.
+    virtual bool IsActiveTab() const = 0;
+    // Switches the frame to this tab as a click on it does: the shown tab's band gets ShowDW(FALSE), this
+    // one's ShowDW(TRUE).
+    virtual void SelectTab() = 0;
+    // The user's ways of opening a link of the page in a new window or tab, as this browser's version does
+    // them (NewWindowPlacement.h): a Ctrl+click, a middle click, a Shift+click, the link menu's "Open in New
+    // Tab" and "Open in New Window". True when a window or tab was created.
+    enum class LinkGesture { CtrlClick, MiddleClick, ShiftClick, MenuNewTab, MenuNewWindow };
+    virtual bool OpenLink(const std::wstring& url, LinkGesture gesture) = 0;
 };
 
 // Opens a browser window on the calling thread (which must be CoInitialize'd as an apartment and pump
@@ -120,7 +141,8 @@ HWND OpenBrowserOnThread(const HostOptions& options, const std::wstring& url);
 // the frame is not an open browser window.
 bool RunInBrowser(HWND frame, const std::function<void(BrowserWindow&)>& action);
 
-// The frames of every open browser window of the process, in the order they were opened.
+// The frames of every open browser window of the process, in the order they were opened; a frame with
+// several tabs is one.
 std::vector<HWND> BrowserFrames();
 
 // Asks every browser window to close (WM_CLOSE, as the engine does) and waits for the browser threads to

@@ -26,16 +26,19 @@ std::atomic<int> g_runningThreads{0};
 
 }  // namespace
 
+// A frame is listed once, however many tabs it has; its tabs all live on its thread.
 void RegisterWindow(BrowserWindowImpl* window, HWND frame) {
     t_state.windows.push_back(window);
     std::lock_guard lock(g_mutex);
-    g_frames.push_back(frame);
+    if (std::find(g_frames.begin(), g_frames.end(), frame) == g_frames.end()) g_frames.push_back(frame);
 }
 
 void UnregisterWindow(BrowserWindowImpl* window, HWND frame) {
     auto& windows = t_state.windows;
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
-    {
+    const bool frameHasTabs = std::any_of(windows.begin(), windows.end(),
+                                          [frame](const BrowserWindowImpl* tab) { return tab->Frame() == frame; });
+    if (!frameHasTabs) {
         std::lock_guard lock(g_mutex);
         g_frames.erase(std::remove(g_frames.begin(), g_frames.end(), frame), g_frames.end());
     }
@@ -63,11 +66,8 @@ bool StartBrowserThread(const HostOptions& options, const std::wstring& url, HWN
                 const HWND opened = window->Frame();
                 const int before = 0;
                 PumpBrowserUntil(
-                    [&] {
-                        return BrowserWindowImpl::OfFrame(opened) == nullptr || window->Settled() > before;
-                    },
-                    10000);
-                start->frame = BrowserWindowImpl::OfFrame(opened) ? opened : nullptr;
+                    [&] { return !BrowserWindowImpl::IsOpen(window) || window->Settled() > before; }, 10000);
+                start->frame = BrowserWindowImpl::IsOpen(window) ? opened : nullptr;
                 SetEvent(start->ready.Get());
                 if (!ThreadWindows().empty()) RunBrowserLoop();
             } else {
@@ -98,9 +98,8 @@ bool StartBrowserThread(const HostOptions& options, const std::wstring& url, HWN
 BrowserWindow* OpenBrowser(const HostOptions& options, const std::wstring& url) {
     BrowserWindowImpl* window = BrowserWindowImpl::Open(options, L"");
     if (window == nullptr) return nullptr;
-    const HWND frame = window->Frame();
     if (!url.empty()) window->NavigateAndWait(url, 10000);
-    return BrowserWindowImpl::OfFrame(frame);
+    return BrowserWindowImpl::IsOpen(window) ? window : nullptr;
 }
 
 HWND OpenBrowserOnThread(const HostOptions& options, const std::wstring& url) {

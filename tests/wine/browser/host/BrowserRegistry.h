@@ -27,5 +27,8 @@ inline constexpr UINT kRunMessage = WM_APP + 0x501;
 inline constexpr UINT kLoadMessage = WM_APP + 0x502;
 // Opens the windows asked for by Navigate2 with navOpenInNewWindow, after the call has returned.
 inline constexpr UINT kNewWindowMessage = WM_APP + 0x503;
+// A private message: closes the tab whose number is wParam, once its band is no longer being called.
+inline constexpr UINT kCloseTabMessage = WM_APP + 0x504;
+// The private messages of one tab carry its number in wParam (kLoadMessage, kNewWindowMessage).
 
 }  // namespace velmora::browser

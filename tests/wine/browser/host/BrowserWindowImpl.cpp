@@ -4,6 +4,7 @@
 #include <shlguid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,10 @@ constexpr UINT kCommandGo = 103;
 constexpr UINT kCommandAbout = 104;
 constexpr UINT kCommandOpenLink = 105;
 constexpr UINT kCommandOpenLinkInNewWindow = 106;
+constexpr UINT kCommandOpenLinkInNewTab = 107;
+constexpr UINT kCommandCloseTab = 108;
+constexpr int kTabRowHeight = 26;
+constexpr int kTabWidth = 180;
 constexpr int kMargin = 8;
 constexpr int kMinimumBandHeight = 22;
 constexpr DWORD kBandInfoMask =
@@ -86,6 +91,12 @@ void RegisterClasses(WNDPROC frame, WNDPROC page) {
         pageClass.lpszClassName = texts::kPageAreaClass;
         RegisterClassExW(&pageClass);
     });
+}
+
+// Each tab's number, which the frame's private messages carry.
+int NextTabId() {
+    static std::atomic<int> next{0};
+    return ++next;
 }
 
 std::wstring WindowText(HWND window) {
@@ -161,7 +172,19 @@ std::wstring ElementLabel(const PageElement& element, const std::wstring& inner)
 
 }  // namespace
 
-BrowserWindowImpl::BrowserWindowImpl(const HostOptions& options) : options_(options) {
+bool BrowserFrame::AnyBusy() const {
+    return std::any_of(tabs.begin(), tabs.end(), [](const BrowserWindowImpl* tab) { return tab->busy_ > 0; });
+}
+
+BrowserWindowImpl* BrowserFrame::TabOfId(int id) const {
+    for (BrowserWindowImpl* tab : tabs) {
+        if (tab->id_ == id) return tab;
+    }
+    return nullptr;
+}
+
+BrowserWindowImpl::BrowserWindowImpl(const HostOptions& options, BrowserFrame& frame)
+    : options_(options), frameData_(&frame), id_(NextTabId()), frame_(frame.window) {
     if (options_.pagesFolder.empty()) options_.pagesFolder = ExeFolder() + texts::kPagesFolder;
     if (options_.pagesFolder.back() != L'\\' && options_.pagesFolder.back() != L'/')
         options_.pagesFolder += L'\\';
@@ -169,29 +192,113 @@ BrowserWindowImpl::BrowserWindowImpl(const HostOptions& options) : options_(opti
 
 BrowserWindowImpl::~BrowserWindowImpl() = default;
 
+BrowserFrame* BrowserWindowImpl::CreateFrame(const HostOptions& options) {
+    RegisterClasses(FrameProcedure, PageProcedure);
+    auto* frame = new BrowserFrame;
+    frame->ieVersion = options.ieVersion;
+    frame->customTitle = CustomWindowTitle();
+    frame->observer = options.frameObserver;
+    // Internet Explorer 6 shows an empty caption until the first page; 7 and later their name alone.
+    const std::wstring caption =
+        options.ieVersion >= kFirstTabbedVersion ? BrowserName(options.ieVersion, frame->customTitle) : L"";
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const HWND window =
+        CreateWindowExW(0, texts::kFrameClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        options.left, options.top, options.width, options.height, nullptr, nullptr, instance,
+                        frame);
+    if (window == nullptr) {
+        delete frame;
+        return nullptr;
+    }
+    SetMenu(window, CreateMainMenu(options.ieVersion));
+    if (options.ieVersion >= kFirstTabbedVersion) {
+        frame->tabRow = CreateWindowExW(0, WC_TABCONTROLW, L"",
+                                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_FOCUSNEVER,
+                                        0, 0, 0, 0, window, nullptr, instance, nullptr);
+        if (frame->tabRow != nullptr) {
+            SendMessageW(frame->tabRow, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                         FALSE);
+            SendMessageW(frame->tabRow, TCM_SETITEMSIZE, 0, MAKELPARAM(kTabWidth, kTabRowHeight - 4));
+        }
+    }
+    return frame;
+}
+
 BrowserWindowImpl* BrowserWindowImpl::Open(const HostOptions& options, const std::wstring& url) {
-    auto* window = new BrowserWindowImpl(options);
-    if (!window->Create()) {
+    BrowserFrame* frame = CreateFrame(options);
+    if (frame == nullptr) return nullptr;
+    if (frame->observer) frame->observer(frame->window, url, true);
+    BrowserWindowImpl* window = OpenTab(*frame, options, url, true);
+    // A frame without its first tab is no browser window: it goes (its end deletes it).
+    if (window == nullptr) DestroyWindow(frame->window);
+    return window;
+}
+
+BrowserWindowImpl* BrowserWindowImpl::OpenTab(BrowserFrame& frame, const HostOptions& options,
+                                              const std::wstring& url, bool foreground) {
+    auto* window = new BrowserWindowImpl(options, frame);
+    const bool first = frame.tabs.empty();
+    if (!window->CreateControls(first)) {
         delete window;
         return nullptr;
     }
-    if (window->options_.frameObserver) window->options_.frameObserver(window->frame_, url, true);
+    frame.tabs.push_back(window);
+    RegisterWindow(window, frame.window);
+    if (frame.tabRow != nullptr) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(texts::kTabConnecting);
+        SendMessageW(frame.tabRow, TCM_INSERTITEMW, frame.tabs.size() - 1, reinterpret_cast<LPARAM>(&item));
+    }
+    if (first) {
+        frame.active = window;
+        if (frame.tabRow != nullptr) SendMessageW(frame.tabRow, TCM_SETCURSEL, 0, 0);
+        LayoutFrame(frame);
+        ShowWindow(frame.window, SW_SHOWNORMAL);
+        UpdateWindow(frame.window);
+    } else {
+        window->Layout();
+    }
+    // A tab's band is made with its tab; it is shown when its tab is (IE shows one tab's toolbars at a
+    // time).
     window->LoadBand();
+    if (!IsOpen(window)) return nullptr;
     if (!url.empty()) window->StartNavigation(url);
+    if (!IsOpen(window)) return nullptr;
+    if (foreground && !first) window->SelectTab();
     return window;
 }
 
 BrowserWindowImpl* BrowserWindowImpl::OfFrame(HWND frame) {
+    BrowserWindowImpl* first = nullptr;
     for (BrowserWindowImpl* window : ThreadWindows()) {
-        if (window->frame_ == frame) return window;
+        if (window->frame_ != frame) continue;
+        if (window->IsActiveTab()) return window;
+        if (first == nullptr) first = window;
     }
-    return nullptr;
+    return first;
+}
+
+bool BrowserWindowImpl::IsOpen(const BrowserWindowImpl* window) {
+    const auto& windows = ThreadWindows();
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+BrowserWindow* BrowserWindowImpl::TabAt(int index) const {
+    if (index < 0 || index >= TabCount()) return nullptr;
+    return frameData_->tabs[static_cast<size_t>(index)];
+}
+
+int BrowserWindowImpl::TabIndex() const {
+    const auto& tabs = frameData_->tabs;
+    return static_cast<int>(std::find(tabs.begin(), tabs.end(), this) - tabs.begin());
 }
 
 // A browser's menu bar; only what this browser can do is enabled.
-HMENU BrowserWindowImpl::CreateMainMenu() {
+HMENU BrowserWindowImpl::CreateMainMenu(int ieVersion) {
     const HMENU bar = CreateMenu();
     const HMENU file = CreatePopupMenu();
+    if (ieVersion >= kFirstTabbedVersion) AppendMenuW(file, MF_STRING, kCommandCloseTab, texts::kMenuCloseTab);
     AppendMenuW(file, MF_STRING, kCommandClose, L"&Close");
     const HMENU view = CreatePopupMenu();
     AppendMenuW(view, MF_STRING, kCommandBack, L"&Back");
@@ -206,43 +313,49 @@ HMENU BrowserWindowImpl::CreateMainMenu() {
     return bar;
 }
 
-bool BrowserWindowImpl::Create() {
-    RegisterClasses(FrameProcedure, PageProcedure);
+// The tab's own controls, children of the frame: shown now for the frame's first tab, else when it is
+// selected.
+bool BrowserWindowImpl::CreateControls(bool shown) {
     browser_ = WebBrowserObject::Create(this);
     site_ = BandSite::Create(this);
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    frame_ = CreateWindowExW(0, texts::kFrameClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, options_.left,
-                             options_.top, options_.width, options_.height, nullptr, nullptr, instance, this);
-    if (frame_ == nullptr) return false;
-    RegisterWindow(this, frame_);
-    SetMenu(frame_, CreateMainMenu());
+    const DWORD visible = shown ? WS_VISIBLE : 0;
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    back_ = CreateWindowExW(0, L"BUTTON", L"Back", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
+    back_ = CreateWindowExW(0, L"BUTTON", L"Back", WS_CHILD | visible | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCommandBack)), instance, nullptr);
-    go_ = CreateWindowExW(0, L"BUTTON", L"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
+    go_ = CreateWindowExW(0, L"BUTTON", L"Go", WS_CHILD | visible | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCommandGo)), instance, nullptr);
-    addressLabel_ = CreateWindowExW(0, L"STATIC", L"Address", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, 0, 0, 0,
+    addressLabel_ = CreateWindowExW(0, L"STATIC", L"Address", WS_CHILD | visible | SS_CENTERIMAGE, 0, 0, 0,
                                     0, frame_, nullptr, instance, nullptr);
     address_ =
-        CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | WS_TABSTOP,
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | visible | ES_AUTOHSCROLL | WS_TABSTOP,
                         0, 0, 0, 0, frame_, nullptr, instance, nullptr);
-    bandArea_ = CreateWindowExW(0, texts::kBandAreaClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+    bandArea_ = CreateWindowExW(0, texts::kBandAreaClass, L"", WS_CHILD | visible | WS_CLIPCHILDREN, 0, 0,
                                 0, 0, frame_, nullptr, instance, nullptr);
-    page_ = CreateWindowExW(WS_EX_CLIENTEDGE, texts::kPageAreaClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+    page_ = CreateWindowExW(WS_EX_CLIENTEDGE, texts::kPageAreaClass, L"", WS_CHILD | visible | WS_TABSTOP,
                             0, 0, 0, 0, frame_, nullptr, instance, this);
-    status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+    status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | visible | SBARS_SIZEGRIP, 0, 0, 0, 0,
                               frame_, nullptr, instance, nullptr);
     for (HWND child : {back_, go_, addressLabel_, address_, status_}) {
         if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
-    Layout();
-    ShowWindow(frame_, SW_SHOWNORMAL);
-    UpdateWindow(frame_);
-    return page_ != nullptr;
+    if (page_ == nullptr) {
+        for (HWND child : {back_, go_, addressLabel_, address_, bandArea_, status_}) {
+            if (child) DestroyWindow(child);
+        }
+        return false;
+    }
+    return true;
 }
 
-// As the browser loads a toolbar: create it by ProgID, site it, ask its size, show it. A band that fails
-// leaves the browser without a toolbar; it says so in the status bar.
+void BrowserWindowImpl::ShowControls(bool show) {
+    for (HWND child : {back_, go_, addressLabel_, address_, bandArea_, page_, status_}) {
+        if (child) ShowWindow(child, show ? SW_SHOW : SW_HIDE);
+    }
+}
+
+// As the browser loads a toolbar: create it by ProgID, site it, ask its size, show it when its tab is the
+// shown one. A band that fails leaves the browser without a toolbar; it says so in the status bar.
 void BrowserWindowImpl::LoadBand() {
     const BusyScope busy(*this);
     if (options_.bandProgId.empty()) {
@@ -296,7 +409,7 @@ void BrowserWindowImpl::LoadBand() {
     if (SUCCEEDED(deskBand->GetWindow(&bandWindow))) bandWindow_ = bandWindow;
     bandResult_ = S_OK;
     Layout();
-    deskBand->ShowDW(TRUE);
+    if (IsActiveTab()) deskBand->ShowDW(TRUE);
     LARGE_INTEGER t3;
     QueryPerformanceCounter(&t3);
     timings_.show = ms(t2, t3);
@@ -307,7 +420,8 @@ void BrowserWindowImpl::Layout() {
     RECT client{};
     GetClientRect(frame_, &client);
     const int width = static_cast<int>(client.right);
-    int y = 3;
+    const int top = frameData_->tabRow != nullptr ? kTabRowHeight : 0;
+    int y = top + 3;
     const int field = kAddressHeight - 6;
     MoveWindow(back_, kMargin, y, kButtonWidth, field, TRUE);
     int x = kMargin + kButtonWidth + 8;
@@ -315,7 +429,7 @@ void BrowserWindowImpl::Layout() {
     x += 52;
     MoveWindow(address_, x, y, std::max(0, width - x - kButtonWidth - kMargin - 4), field, TRUE);
     MoveWindow(go_, std::max(x, width - kButtonWidth - kMargin), y, kButtonWidth, field, TRUE);
-    y += kAddressHeight;
+    y = top + kAddressHeight;
     const int bandHeight = bandResult_ == S_OK ? bandHeight_ + 4 : 0;
     MoveWindow(bandArea_, 0, y, width, bandHeight, TRUE);
     if (bandWindow_ != nullptr && GetParent(bandWindow_) == bandArea_) {
@@ -328,6 +442,55 @@ void BrowserWindowImpl::Layout() {
     const int statusHeight = statusBox.bottom - statusBox.top;
     MoveWindow(page_, 0, y, width, std::max<int>(0, static_cast<int>(client.bottom) - y - statusHeight),
                TRUE);
+}
+
+void BrowserWindowImpl::LayoutFrame(BrowserFrame& frame) {
+    if (frame.tabRow != nullptr) {
+        RECT client{};
+        GetClientRect(frame.window, &client);
+        MoveWindow(frame.tabRow, 0, 0, static_cast<int>(client.right), kTabRowHeight, TRUE);
+    }
+    for (BrowserWindowImpl* tab : frame.tabs) tab->Layout();
+}
+
+void BrowserWindowImpl::SelectTab() {
+    BrowserFrame& frame = *frameData_;
+    if (frame.active == this || closing_) return;
+    BrowserWindowImpl* previous = frame.active;
+    frame.active = this;
+    // As Internet Explorer switches tabs: the shown tab's toolbars are hidden, the chosen tab's shown.
+    if (previous != nullptr) {
+        previous->ShowBand(false);
+        previous->ShowControls(false);
+    }
+    if (!IsOpen(this) || frame.active != this) return;
+    Layout();
+    ShowControls(true);
+    if (frame.tabRow != nullptr) SendMessageW(frame.tabRow, TCM_SETCURSEL, static_cast<WPARAM>(TabIndex()), 0);
+    ShowTitle();
+    ShowBand(true);
+}
+
+void BrowserWindowImpl::ShowBand(bool show) {
+    if (!band_ || closing_) return;
+    const BusyScope busy(*this);
+    ComPtr<IDockingWindow> docking;
+    if (SUCCEEDED(band_.As(&docking))) docking->ShowDW(show ? TRUE : FALSE);
+}
+
+void BrowserWindowImpl::ShowTitle() {
+    if (!pageData_) return;
+    const std::wstring title = pageData_->title.empty() ? pageData_->url : pageData_->title;
+    if (IsActiveTab()) {
+        SetWindowTextW(frame_, FrameCaption(frameData_->ieVersion, title, frameData_->customTitle).c_str());
+    }
+    if (frameData_->tabRow != nullptr) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(title.c_str());
+        SendMessageW(frameData_->tabRow, TCM_SETITEMW, static_cast<WPARAM>(TabIndex()),
+                     reinterpret_cast<LPARAM>(&item));
+    }
 }
 
 ComPtr<IWebBrowser2> BrowserWindowImpl::Browser() const {
@@ -356,21 +519,19 @@ void BrowserWindowImpl::StartNavigation(const std::wstring& link) {
     }
     pending_.push_back(url);
     ShowStatus(texts::kOpening + url + L"...");
-    PostMessageW(frame_, kLoadMessage, 0, 0);
+    PostMessageW(frame_, kLoadMessage, static_cast<WPARAM>(id_), 0);
 }
 
 void BrowserWindowImpl::StartNewWindow(const std::wstring& link) {
     if (closing_) return;
     newWindows_.push_back(CompleteUrl(link));
-    PostMessageW(frame_, kNewWindowMessage, 0, 0);
+    PostMessageW(frame_, kNewWindowMessage, static_cast<WPARAM>(id_), 0);
 }
 
 bool BrowserWindowImpl::NavigateAndWait(const std::wstring& url, DWORD timeoutMs) {
     const int before = settled_;
-    const HWND frame = frame_;
     StartNavigation(url);
-    return PumpBrowserUntil([&] { return OfFrame(frame) == nullptr || settled_ > before; }, timeoutMs) &&
-           OfFrame(frame) != nullptr;
+    return PumpBrowserUntil([&] { return !IsOpen(this) || settled_ > before; }, timeoutMs) && IsOpen(this);
 }
 
 std::wstring BrowserWindowImpl::ReadPageSource(const std::wstring& url, bool& found) const {
@@ -414,8 +575,7 @@ void BrowserWindowImpl::LoadPending() {
     if (!goingBack_) history_.push_back(url);
     goingBack_ = false;
     SetWindowTextW(address_, url.c_str());
-    SetWindowTextW(frame_,
-                   ((pageData_->title.empty() ? url : pageData_->title) + texts::kCaptionSuffix).c_str());
+    ShowTitle();
     InvalidateRect(page_, nullptr, TRUE);
     IDispatch* top = static_cast<IWebBrowser2*>(browser_.Get());
     const std::shared_ptr<Page> current = pageData_;
@@ -452,18 +612,42 @@ void BrowserWindowImpl::LoadPending() {
 }
 
 void BrowserWindowImpl::OpenPopup(const PopupRequest& popup) {
-    RequestWindow(popup, popup.userInitiated ? NWMF_USERINITED : 0);
+    const NewWindowCause cause = popup.userInitiated  ? NewWindowCause::PageLink
+                                 : popup.customFeatures ? NewWindowCause::PageScriptFeatures
+                                                        : NewWindowCause::PageScript;
+    const NewWindowRoute route = RouteNewWindow(frameData_->ieVersion, cause);
+    RequestWindow(popup, route.flags, route.placement);
 }
 
 bool BrowserWindowImpl::OpenNewWindow(const std::wstring& url, DWORD flags) {
-    return RequestWindow({url, false, (flags & NWMF_USERINITED) != 0}, flags);
+    return RequestWindow({url, false, (flags & NWMF_USERINITED) != 0}, flags,
+                         PlacementOfFlags(frameData_->ieVersion, flags));
 }
 
-void BrowserWindowImpl::OpenLinkInNewWindow(const std::wstring& url) {
-    RequestWindow({url, false, true}, NWMF_USERREQUESTED | NWMF_USERINITED);
+bool BrowserWindowImpl::OpenLink(const std::wstring& url, LinkGesture gesture) {
+    NewWindowCause cause = NewWindowCause::MenuNewWindow;
+    switch (gesture) {
+        case LinkGesture::CtrlClick:
+            cause = NewWindowCause::CtrlClick;
+            break;
+        case LinkGesture::MiddleClick:
+            cause = NewWindowCause::MiddleClick;
+            break;
+        case LinkGesture::ShiftClick:
+            cause = NewWindowCause::ShiftClick;
+            break;
+        case LinkGesture::MenuNewTab:
+            cause = NewWindowCause::MenuNewTab;
+            break;
+        case LinkGesture::MenuNewWindow:
+            cause = NewWindowCause::MenuNewWindow;
+            break;
+    }
+    const NewWindowRoute route = RouteNewWindow(frameData_->ieVersion, cause);
+    return RequestWindow({url, false, true}, route.flags, route.placement);
 }
 
-bool BrowserWindowImpl::RequestWindow(const PopupRequest& popup, DWORD flags) {
+bool BrowserWindowImpl::RequestWindow(const PopupRequest& popup, DWORD flags, Placement placement) {
     // As Internet Explorer does: the events first, and a cancelled window is never created. A band that
     // asks another program during the events lets messages run: a close waits until they are over.
     if (closing_) return false;
@@ -475,6 +659,10 @@ bool BrowserWindowImpl::RequestWindow(const PopupRequest& popup, DWORD flags) {
     }
     if (closing_) return false;
     if (options_.popupObserver) options_.popupObserver(popup.url, true);
+    if (placement != Placement::Frame) {
+        // A tab of this frame, on its thread (Internet Explorer 7 and later).
+        return OpenTab(*frameData_, options_, popup.url, placement == Placement::ForegroundTab) != nullptr;
+    }
     HostOptions options = options_;
     static LONG cascade = 0;
     const LONG step = InterlockedIncrement(&cascade) % 8;
@@ -498,8 +686,13 @@ void BrowserWindowImpl::GoBack() {
     StartNavigation(previous);
 }
 
+// A page's window.close(): its tab goes, and the frame with its last tab.
 void BrowserWindowImpl::Quit() {
-    PostMessageW(frame_, WM_CLOSE, 0, 0);
+    if (frameData_->tabs.size() > 1) {
+        PostMessageW(frame_, kCloseTabMessage, static_cast<WPARAM>(id_), 0);
+    } else {
+        PostMessageW(frame_, WM_CLOSE, 0, 0);
+    }
 }
 
 void BrowserWindowImpl::BandFocusChanged(IUnknown*, bool focused) {
@@ -531,16 +724,60 @@ bool BrowserWindowImpl::TranslateKey(MSG& message) {
 }
 
 BrowserWindowImpl::BusyScope::~BusyScope() {
-    if (--window_.busy_ == 0 && window_.closeRequested_) {
-        window_.closeRequested_ = false;
-        PostMessageW(window_.frame_, WM_CLOSE, 0, 0);
+    if (--window_.busy_ != 0) return;
+    if (window_.closeTabRequested_) {
+        window_.closeTabRequested_ = false;
+        PostMessageW(window_.frame_, kCloseTabMessage, static_cast<WPARAM>(window_.id_), 0);
+    }
+    BrowserFrame& frame = *window_.frameData_;
+    if (frame.closeRequested && !frame.AnyBusy()) {
+        frame.closeRequested = false;
+        PostMessageW(frame.window, WM_CLOSE, 0, 0);
     }
 }
 
 void BrowserWindowImpl::Close() {
     if (closing_) return;
+    if (frameData_->tabs.size() > 1) {
+        CloseTab();
+        return;
+    }
     ReleaseBand();
     DestroyWindow(frame_);
+}
+
+void BrowserWindowImpl::CloseTab() {
+    BrowserFrame& frame = *frameData_;
+    const bool wasActive = frame.active == this;
+    ReleaseBand();
+    // The band may have let messages run while it went: the tab's place is taken now.
+    const auto at = std::find(frame.tabs.begin(), frame.tabs.end(), this);
+    const size_t index = static_cast<size_t>(at - frame.tabs.begin());
+    if (at != frame.tabs.end()) frame.tabs.erase(at);
+    if (frame.tabRow != nullptr) SendMessageW(frame.tabRow, TCM_DELETEITEM, index, 0);
+    for (HWND child : {back_, go_, addressLabel_, address_, bandArea_, page_, status_}) {
+        if (child) DestroyWindow(child);
+    }
+    if (wasActive) frame.active = nullptr;
+    UnregisterWindow(this, frame_);
+    delete this;
+    if (frame.tabs.empty()) {
+        DestroyWindow(frame.window);
+        return;
+    }
+    // Internet Explorer shows the tab to the right of the closed one, or the last.
+    if (wasActive) frame.tabs[std::min(index, frame.tabs.size() - 1)]->SelectTab();
+}
+
+void BrowserWindowImpl::CloseFrame(BrowserFrame& frame) {
+    if (frame.closing) return;
+    frame.closing = true;
+    // Each tab's band goes as the tab's would; the tabs themselves go with the frame.
+    const std::vector<BrowserWindowImpl*> tabs = frame.tabs;
+    for (BrowserWindowImpl* tab : tabs) {
+        if (IsOpen(tab) && !tab->closing_) tab->ReleaseBand();
+    }
+    DestroyWindow(frame.window);
 }
 
 void BrowserWindowImpl::ReleaseBand() {
@@ -725,7 +962,8 @@ std::wstring BrowserWindowImpl::LinkAt(POINT point) const {
     return {};
 }
 
-// The context menu of a link, as Internet Explorer's begins: open it here, or in a new window.
+// The context menu of a link, as Internet Explorer's begins: open it here, in a new tab (7 and later) or in
+// a new window.
 void BrowserWindowImpl::ShowLinkMenu(POINT screenPoint) {
     POINT point = screenPoint;
     ScreenToClient(page_, &point);
@@ -733,81 +971,116 @@ void BrowserWindowImpl::ShowLinkMenu(POINT screenPoint) {
     if (url.empty()) return;
     const HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, kCommandOpenLink, texts::kMenuOpenLink);
+    if (frameData_->ieVersion >= kFirstTabbedVersion)
+        AppendMenuW(menu, MF_STRING, kCommandOpenLinkInNewTab, texts::kMenuOpenLinkInNewTab);
     AppendMenuW(menu, MF_STRING, kCommandOpenLinkInNewWindow, texts::kMenuOpenLinkInNewWindow);
     const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPoint.x,
                                                          screenPoint.y, 0, frame_, nullptr));
     DestroyMenu(menu);
     if (chosen == kCommandOpenLink) Click(point);
-    if (chosen == kCommandOpenLinkInNewWindow) OpenLinkInNewWindow(url);
+    if (chosen == kCommandOpenLinkInNewTab) OpenLink(url, LinkGesture::MenuNewTab);
+    if (chosen == kCommandOpenLinkInNewWindow) OpenLink(url, LinkGesture::MenuNewWindow);
 }
 
 LRESULT CALLBACK BrowserWindowImpl::FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<BrowserWindowImpl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->frame_ = window;
+        auto* frame = static_cast<BrowserFrame*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
+        frame->window = window;
     }
-    auto* self = reinterpret_cast<BrowserWindowImpl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    auto* frame = reinterpret_cast<BrowserFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (frame == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        UnregisterWindow(self, window);
-        if (self->options_.frameObserver) self->options_.frameObserver(window, std::wstring(), false);
-        delete self;
+        const std::vector<BrowserWindowImpl*> tabs = frame->tabs;
+        frame->tabs.clear();
+        frame->active = nullptr;
+        for (BrowserWindowImpl* tab : tabs) {
+            UnregisterWindow(tab, window);
+            delete tab;
+        }
+        if (frame->observer) frame->observer(window, std::wstring(), false);
+        delete frame;
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    return self->OnFrameMessage(message, wParam, lParam);
+    return OnFrameMessage(*frame, message, wParam, lParam);
 }
 
-LRESULT BrowserWindowImpl::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT BrowserWindowImpl::OnFrameMessage(BrowserFrame& frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    BrowserWindowImpl* active = frame.active;
     switch (message) {
         case WM_SIZE:
-            Layout();
+            LayoutFrame(frame);
             return 0;
         case WM_CLOSE:
             // A band that lets messages run inside its handlers must not see its window go under it.
-            if (busy_ > 0) {
-                closeRequested_ = true;
+            if (frame.AnyBusy()) {
+                frame.closeRequested = true;
             } else {
-                Close();
+                CloseFrame(frame);
             }
             return 0;
         case WM_DESTROY:
-            // Destroyed without being closed: the band is let go all the same.
-            if (!closing_) ReleaseBand();
+            // Destroyed without being closed: the bands are let go all the same.
+            for (BrowserWindowImpl* tab : std::vector<BrowserWindowImpl*>(frame.tabs)) {
+                if (IsOpen(tab) && !tab->closing_) tab->ReleaseBand();
+            }
             return 0;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->hwndFrom == frame.tabRow && header->code == TCN_SELCHANGE) {
+                const LRESULT chosen = SendMessageW(frame.tabRow, TCM_GETCURSEL, 0, 0);
+                if (chosen >= 0 && static_cast<size_t>(chosen) < frame.tabs.size())
+                    frame.tabs[static_cast<size_t>(chosen)]->SelectTab();
+                return 0;
+            }
+            return DefWindowProcW(frame.window, message, wParam, lParam);
+        }
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
                 case kCommandClose:
-                    PostMessageW(frame_, WM_CLOSE, 0, 0);
+                    PostMessageW(frame.window, WM_CLOSE, 0, 0);
+                    return 0;
+                case kCommandCloseTab:
+                    if (active) PostMessageW(frame.window, kCloseTabMessage, static_cast<WPARAM>(active->id_), 0);
                     return 0;
                 case kCommandBack:
-                    GoBack();
+                    if (active) active->GoBack();
                     return 0;
                 case kCommandGo:
-                    StartNavigation(WindowText(address_));
+                    if (active) active->StartNavigation(WindowText(active->address_));
                     return 0;
                 default:
-                    return DefWindowProcW(frame_, message, wParam, lParam);
+                    return DefWindowProcW(frame.window, message, wParam, lParam);
             }
         case WM_SETFOCUS:
-            if (page_) SetFocus(page_);
+            if (active && active->page_) SetFocus(active->page_);
             return 0;
         case kLoadMessage:
-            LoadPending();
+            if (BrowserWindowImpl* tab = frame.TabOfId(static_cast<int>(wParam))) tab->LoadPending();
             return 0;
-        case kNewWindowMessage: {
-            std::vector<std::wstring> urls;
-            urls.swap(newWindows_);
-            for (const std::wstring& url : urls) OpenPopup(PopupRequest{url, false, false});
+        case kNewWindowMessage:
+            if (BrowserWindowImpl* tab = frame.TabOfId(static_cast<int>(wParam))) {
+                std::vector<std::wstring> urls;
+                urls.swap(tab->newWindows_);
+                for (const std::wstring& url : urls) tab->OpenPopup(PopupRequest{url, false, false});
+            }
             return 0;
-        }
+        case kCloseTabMessage:
+            if (BrowserWindowImpl* tab = frame.TabOfId(static_cast<int>(wParam))) {
+                if (tab->busy_ > 0) {
+                    tab->closeTabRequested_ = true;
+                } else {
+                    tab->Close();
+                }
+            }
+            return 0;
         case kRunMessage:
-            (*reinterpret_cast<const std::function<void(BrowserWindow&)>*>(lParam))(*this);
+            if (active == nullptr) return 0;
+            (*reinterpret_cast<const std::function<void(BrowserWindow&)>*>(lParam))(*active);
             return 1;
         default:
-            return DefWindowProcW(frame_, message, wParam, lParam);
+            return DefWindowProcW(frame.window, message, wParam, lParam);
     }
 }
 
@@ -830,16 +1103,28 @@ LRESULT CALLBACK BrowserWindowImpl::PageProcedure(HWND window, UINT message, WPA
         }
         case WM_ERASEBKGND:
             return 1;
-        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDOWN: {
             SetFocus(window);
-            if (self) self->Click({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            if (self == nullptr) return 0;
+            const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            // Shift+click opens a link in a new window; from Internet Explorer 7 on, Ctrl+click in a
+            // background tab.
+            const std::wstring url = (wParam & (MK_SHIFT | MK_CONTROL)) ? self->LinkAt(point) : std::wstring();
+            if (!url.empty() && (wParam & MK_SHIFT)) {
+                self->OpenLink(url, LinkGesture::ShiftClick);
+            } else if (!url.empty() && self->frameData_->ieVersion >= kFirstTabbedVersion) {
+                self->OpenLink(url, LinkGesture::CtrlClick);
+            } else {
+                self->Click(point);
+            }
             return 0;
+        }
         case WM_MBUTTONDOWN: {
-            // A middle click opens a link in a new window, as the user asked.
+            // A middle click opens a link as the user asked: a new window (6), a background tab (7 on).
             const std::wstring url =
                 self ? self->LinkAt({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
                      : std::wstring();
-            if (!url.empty()) self->OpenLinkInNewWindow(url);
+            if (!url.empty()) self->OpenLink(url, LinkGesture::MiddleClick);
             return 0;
         }
         case WM_CONTEXTMENU:

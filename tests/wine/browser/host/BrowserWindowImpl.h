@@ -4,25 +4,59 @@
 
 #include <shobjidl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BandSite.h"
 #include "BrowserHost.h"
+#include "NewWindowPlacement.h"
 #include "Page.h"
 #include "WebBrowserObject.h"
 
 namespace velmora::browser {
 
+class BrowserWindowImpl;
+
+// One "IEFrame" window and its tabs: one for Internet Explorer 6, any number from 7 on, with their tab row.
+// Each tab is a BrowserWindowImpl with its own browser object, band, page and controls, all children of
+// the frame; only the active tab's are shown.
+struct BrowserFrame {
+    HWND window = nullptr;
+    HWND tabRow = nullptr;  // Internet Explorer 7 and later
+    int ieVersion = 6;
+    std::wstring customTitle;  // the user's "Window Title", read when the frame opened
+    std::function<void(HWND frame, const std::wstring& url, bool opened)> observer;
+    std::vector<BrowserWindowImpl*> tabs;
+    BrowserWindowImpl* active = nullptr;
+    bool closing = false;
+    bool closeRequested = false;  // a close that waits until no tab is calling its band
+
+    bool AnyBusy() const;
+    BrowserWindowImpl* TabOfId(int id) const;
+};
+
 class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, private SitePort {
   public:
-    // Creates the frame and its band; starts the navigation to url unless it is empty. Null on failure.
+    // Creates the frame with one tab and its band; starts the navigation to url unless it is empty. Null on
+    // failure.
     static BrowserWindowImpl* Open(const HostOptions& options, const std::wstring& url);
-    // The open browser window of this thread with this frame, or null.
+    // Adds a tab to the frame, in front or behind the shown one; null on failure.
+    static BrowserWindowImpl* OpenTab(BrowserFrame& frame, const HostOptions& options, const std::wstring& url,
+                                      bool foreground);
+    // The shown tab of this thread's frame, or null when it is not an open browser window of this thread.
     static BrowserWindowImpl* OfFrame(HWND frame);
+    // Whether this tab is still open on this thread.
+    static bool IsOpen(const BrowserWindowImpl* window);
 
     HWND Frame() const override { return frame_; }
+    int TabCount() const override { return static_cast<int>(frameData_->tabs.size()); }
+    BrowserWindow* TabAt(int index) const override;
+    int TabIndex() const override;
+    bool IsActiveTab() const override { return frameData_->active == this; }
+    void SelectTab() override;
+    bool OpenLink(const std::wstring& url, LinkGesture gesture) override;
     HWND BandArea() const override { return bandArea_; }
     HWND PageArea() const override { return page_; }
     HWND AddressLine() const override { return address_; }
@@ -51,6 +85,8 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     int Settled() const { return settled_; }
 
   private:
+    friend struct BrowserFrame;
+
     // While the band is being called, a request to close the window waits until the call is over.
     class BusyScope {
       public:
@@ -63,26 +99,31 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
         BrowserWindowImpl& window_;
     };
 
-    explicit BrowserWindowImpl(const HostOptions& options);
+    BrowserWindowImpl(const HostOptions& options, BrowserFrame& frame);
     ~BrowserWindowImpl();
 
-    bool Create();
-    static HMENU CreateMainMenu();
+    static BrowserFrame* CreateFrame(const HostOptions& options);
+    static HMENU CreateMainMenu(int ieVersion);
+    bool CreateControls(bool shown);
     void LoadBand();
     void ReleaseBand();
+    void ShowBand(bool show);
+    void ShowControls(bool show);
+    // Closes this tab alone: its band goes, the frame and its other tabs stay.
+    void CloseTab();
+    // The frame's caption and this tab's text in the tab row, from the page's title.
+    void ShowTitle();
     void Layout();
     void LoadPending();
-    // A page's window (a script's, or a link with a target): NWMF_USERINITED for a click only.
+    // A page's window (a script's, or a link with a target), announced and placed as this version does.
     void OpenPopup(const PopupRequest& popup);
-    bool RequestWindow(const PopupRequest& popup, DWORD flags);
+    bool RequestWindow(const PopupRequest& popup, DWORD flags, Placement placement);
     // Lays the page out and draws what lies in clip (everything when null); views, when given, gets every
     // element as laid out.
     void Render(HDC dc, const RECT& area, const RECT* clip, std::vector<ElementView>* views);
     void Click(POINT point);
     // The link's address under point in the page area, empty when there is none.
     std::wstring LinkAt(POINT point) const;
-    // A link opened in a new window on the user's request (middle click, or the link's context menu).
-    void OpenLinkInNewWindow(const std::wstring& url);
     void ShowLinkMenu(POINT screenPoint);
     std::wstring ReadPageSource(const std::wstring& url, bool& found) const;
 
@@ -105,9 +146,14 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
 
     static LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT OnFrameMessage(BrowserFrame& frame, UINT message, WPARAM wParam, LPARAM lParam);
+    // Closes every tab and the frame, as closing the browser window does.
+    static void CloseFrame(BrowserFrame& frame);
+    static void LayoutFrame(BrowserFrame& frame);
 
     HostOptions options_;
+    BrowserFrame* frameData_;
+    int id_;  // this tab's number in the frame's private messages
     HWND frame_ = nullptr;
     HWND bandArea_ = nullptr;
     HWND back_ = nullptr;
@@ -130,7 +176,7 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     bool bandFocus_ = false;
     bool closing_ = false;
     int busy_ = 0;
-    bool closeRequested_ = false;
+    bool closeTabRequested_ = false;
 
     std::shared_ptr<Page> pageData_;
     ComPtr<IDispatch> document_;

@@ -158,9 +158,29 @@ class Parser {
             if (begin >= code.size() || (code[begin] != L'"' && code[begin] != L'\'')) continue;
             const size_t close = code.find(code[begin], begin + 1);
             if (close == std::wstring::npos) break;
-            page_.popups.push_back(
-                {ResolveUrl(page_.url, code.substr(begin + 1, close - begin - 1)), ownThread});
+            PopupRequest popup{ResolveUrl(page_.url, code.substr(begin + 1, close - begin - 1)), ownThread};
+            popup.customFeatures = !FeaturesOf(code, close + 1).empty();
+            page_.popups.push_back(popup);
         }
+    }
+
+    // The third argument of window.open, when it is a non-empty string: the call's end is the first ')'.
+    static std::wstring FeaturesOf(const std::wstring& code, size_t from) {
+        const size_t end = code.find(L')', from);
+        const std::wstring arguments = code.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
+        std::vector<std::wstring> strings;
+        for (size_t at = 0; at < arguments.size();) {
+            const wchar_t quote = arguments[at];
+            if (quote != L'"' && quote != L'\'') {
+                ++at;
+                continue;
+            }
+            const size_t stop = arguments.find(quote, at + 1);
+            if (stop == std::wstring::npos) break;
+            strings.push_back(arguments.substr(at + 1, stop - at - 1));
+            at = stop + 1;
+        }
+        return strings.size() >= 2 ? strings[1] : std::wstring();
     }
 
     const std::wstring& s_;

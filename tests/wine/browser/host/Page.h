@@ -2,7 +2,8 @@
 // A page of the demonstration browser: a tiny subset of HTML read into a flat list of elements. Every
 // start tag is an element (as in the document's "all" collection), with its attributes and the text that
 // follows it up to the next tag. <script>window.open("page.htm")</script> asks for a popup when the page
-// has loaded (data-thread="own" on the script: on a thread of its own).
+// has loaded (data-thread="own" on the script: on a thread of its own); window.open("page.htm", "name",
+// "width=300,toolbar=no") asks for a window with features of its own.
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@ struct PopupRequest {
     std::wstring url;
     bool ownThread = false;
     bool userInitiated = false;  // a click on a link, not a script's own window.open
+    bool customFeatures = false;  // window.open with a features string: a customized window
 };
 
 struct Page {
