@@ -118,6 +118,14 @@ void Toolbar::SetInternetExplorer(std::unique_ptr<Browser> browser) {
     m_ie = std::move(browser);
 }
 
+void Toolbar::ShownAgain() {
+    if (!Loaded() || StartUpPending()) return;
+    const bool wasQuiet = quietStatus_;
+    quietStatus_ = true;
+    Ignoring([&] { engine_.RefreshStatus(); });
+    quietStatus_ = wasQuiet;
+}
+
 void Toolbar::SetStatusText(const std::string& text) {
     if (m_ie && !quietStatus_) Ignoring([&] { m_ie->SetStatusText(text); });
 }

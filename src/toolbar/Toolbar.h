@@ -72,6 +72,10 @@ class Toolbar {
     void RunEngineCheck();
     bool EngineCheckPending() const { return engineCheckPending_; }
     void ShutDown();
+    // The band is shown again after being hidden (a browser with tabs shows one tab's toolbar at a time):
+    // the display follows the engine's state, which another tab's toolbar or the settings window may have
+    // changed while it was hidden. The status bar is the page's: nothing is written there.
+    void ShownAgain();
 
     // The browser of the window that hosts the band; replacing it ends the old one's event connection.
     void SetInternetExplorer(std::unique_ptr<Browser> browser);

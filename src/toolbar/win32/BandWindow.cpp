@@ -114,8 +114,12 @@ bool BandWindow::Load() {
 }
 
 void BandWindow::Shown() {
-    if (window_ != nullptr && core_ && core_->StartUpPending())
+    if (window_ == nullptr || unloading_ || !core_) return;
+    if (core_->StartUpPending()) {
         SetTimer(window_, kStartUpTimer, USER_TIMER_MINIMUM, nullptr);
+    } else {
+        core_->ShownAgain();
+    }
 }
 
 void BandWindow::FinishStartUp() {

@@ -38,7 +38,8 @@ class BandWindow final : public ToolbarView {
     void Unload();
     bool Loaded() const { return window_ != nullptr; }
     // The band was shown: the controls and the rest of the start-up (the search settings and history, the
-    // engine check) wait until the browser is idle, off the window's opening path.
+    // engine check) wait until the browser is idle, off the window's opening path. Shown again (its tab
+    // brought to the front), it shows the engine's state afresh.
     void Shown();
     // Called when the controls have been made (after siting).
     void SetControlsCreated(std::function<void()> handler) { controlsCreated_ = std::move(handler); }

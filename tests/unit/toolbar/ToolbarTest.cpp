@@ -319,6 +319,36 @@ TEST_F(ToolbarTest, ToolbarsOnOneThreadShareStateAndOnTwoThreadsDoNot) {
     EXPECT_EQ(&ThreadModuleState(), &mine);
 }
 
+// A browser with tabs hides a tab's toolbar while another tab is shown. The engine's state may change
+// meanwhile (another tab's toolbar stops it); shown again, the toolbar shows the engine's state as it is,
+// without a word in the page's status bar. Before its start-up is done it leaves the engine alone.
+TEST_F(ToolbarTest, ShownAgainTheToolbarShowsTheEnginesStateQuietly) {
+    fx.AttachBrowser();
+    fx.engine.status = 1;
+    fx.toolbar.BeginStartUp();
+    fx.toolbar.ShownAgain();
+    EXPECT_TRUE(fx.engine.calls.empty());
+    fx.toolbar.FinishStartUp();
+    ASSERT_TRUE(fx.view.pauseEnabled);
+    ASSERT_TRUE(fx.state.m_killerRunning);
+    const size_t textsBefore = fx.browser->statusTexts.size();
+
+    fx.engine.status = 2;  // stopped by another tab's toolbar
+    fx.toolbar.ShownAgain();
+    EXPECT_FALSE(fx.view.pauseEnabled);
+    EXPECT_EQ(fx.view.pauseTooltip, "Popup Killer Stopped");
+    EXPECT_FALSE(fx.state.m_killerRunning);
+    fx.engine.status = 1;
+    fx.toolbar.ShownAgain();
+    EXPECT_TRUE(fx.view.pauseEnabled);
+    EXPECT_TRUE(fx.state.m_killerRunning);
+    EXPECT_EQ(fx.browser->statusTexts.size(), textsBefore);
+
+    fx.engine.failCalls = true;  // out of reach: the display stays
+    fx.toolbar.ShownAgain();
+    EXPECT_TRUE(fx.view.pauseEnabled);
+}
+
 TEST_F(ToolbarTest, AnotherBrowserReplacesTheFirstWhoseConnectionEnds) {
     fx.AttachBrowser();
     auto second = std::make_shared<fakes::FakeBrowser::Shared>();
