@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Velmora as a user meets it, under Wine: Velmora-Setup.exe installs it silently into a throw-away prefix;
-# VelmoraStory.exe then plays the user with the demonstration browser, which loads the installed toolbar
+# VelmoraStory.exe then plays the user with the demonstration browser, which loads the installed toolbar, as
+# Internet Explorer 6 and then as Internet Explorer 11
 # (the engine, the configuration manager's tray icon and "Log " tab, popups closed and spared, the pause
 # key, everything ending with the last window); the demonstration browser shows what the toolbar does to a
 # page with banners and to a search; the uninstaller removes it all and keeps the user's settings.
@@ -33,13 +34,20 @@ echo "    installed in $folder: $(ls "$WINEPREFIX/drive_c/Program Files/Velmora"
 wine_install browser "$story" "$browser"
 cp -r "$(dirname "$browser")/pages" "$WINEPREFIX/drive_c/browser/"
 
-echo
-echo "-- the user browses: the demonstration browser with the installed toolbar"
-wine_run 120 "$work/story.txt" 'C:\browser\VelmoraStory.exe'
-status=$?
-cat "$work/story.txt"
-[[ $status -eq 124 ]] && echo "demo: the story timed out" >&2
-[[ $status -ne 0 ]] && echo "demo: the story failed (exit $status); its output, Wine's messages with it: $work/story.txt" >&2
+# The story twice: with the browser as Internet Explorer 6 (a frame per window) and as Internet Explorer 11
+# (tabs under one frame, a toolbar per tab, a page's window as a tab).
+status=0
+for ie in 6 11; do
+    echo
+    echo "-- the user browses: the demonstration browser as Internet Explorer $ie with the installed toolbar"
+    wine_run 120 "$work/story-ie$ie.txt" 'C:\browser\VelmoraStory.exe' --ie "$ie"
+    story_status=$?
+    cat "$work/story-ie$ie.txt"
+    [[ $story_status -eq 124 ]] && echo "demo: the story (Internet Explorer $ie) timed out" >&2
+    [[ $story_status -ne 0 ]] &&
+        echo "demo: the story (Internet Explorer $ie) failed (exit $story_status); its output, Wine's messages with it: $work/story-ie$ie.txt" >&2
+    [[ $status -eq 0 ]] && status=$story_status
+done
 
 echo
 echo "-- the engine's log, $folder\\ClosedWndLog.log"

@@ -7,13 +7,18 @@
 // the page's blocked window, opens it once and allows its site from its menu, and closing the last browser
 // window ends the engine and the
 // configuration manager. Prints the story as it happens and the time from the first browser window to the
-// first popup closed; exits 0 when everything went as a user expects.
+// first popup closed; exits 0 when everything went as a user expects. "--ie 11" (or 7 to 10) tells it with
+// the browser of that version: a page's window would open as a tab, a middle click opens a background tab.
+// At its end it takes out of the exclusion list the sites it put there, so that it can be told again.
 #include "shared/win32/WinInclude.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +110,7 @@ void ChooseFromMenu(HWND band, HWND toolbar, int buttonId, std::vector<UINT> key
 
 class Story {
   public:
+    explicit Story(int ieVersion) { host_.ieVersion = ieVersion; }
     int Run();
 
   private:
@@ -122,6 +128,8 @@ class Story {
     void AlwaysAllowFromTheToolbar();
     void CloseWindow(HWND frame, const char* label);
     void CloseEverything();
+    void TakeBackExclusions();
+    bool Tabbed() const { return host_.ieVersion >= 7; }
 
     browser::HostOptions host_;
     BrowserWindow* main_ = nullptr;
@@ -221,6 +229,7 @@ void Story::OrdinaryAndExcludedPopups() {
 // ever created, the engine logs it and the tray icon animates as for a closed popup.
 void Story::PopupBlockedBeforeOpening() {
     const size_t framesBefore = browser::BrowserFrames().size();
+    const int tabsBefore = main_->TabCount();
     asked_.clear();
     // The animation of the popup closed before ends first, so that the one seen below is this window's.
     if (managerUp_) manager_.WaitAnimating(3000, false);
@@ -235,7 +244,8 @@ void Story::PopupBlockedBeforeOpening() {
               animating ? "animating" : "still");
     }
     Expect(loaded && asked_.size() == 1, "the page did not ask for its window");
-    Expect(blocked && browser::BrowserFrames().size() == framesBefore, "the page's window was not blocked");
+    Expect(blocked && browser::BrowserFrames().size() == framesBefore && main_->TabCount() == tabsBefore,
+           "the page's window was not blocked");
     Expect(animating, "the tray icon did not animate for the blocked window");
 }
 
@@ -255,11 +265,23 @@ void Story::LinkOpenedInANewWindow() {
         }
         return nullptr;
     };
-    Print("user     middle-clicks the link to %s on the same page: open it in a new window",
-          Narrow(story::kArticlePage).c_str());
+    Print("user     middle-clicks the link to %s on the same page: open it in a new %s",
+          Narrow(story::kArticlePage).c_str(), Tabbed() ? "background tab" : "window");
     const LPARAM at = MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+    const int tabsBefore = main_->TabCount();
     PostMessageW(main_->PageArea(), WM_MBUTTONDOWN, MK_MBUTTON, at);
     PostMessageW(main_->PageArea(), WM_MBUTTONUP, 0, at);
+    if (Tabbed()) {
+        // A tab is no frame: the watcher never sees it; what could go wrong is the answer at open.
+        PumpBrowserUntil([&] { return main_->TabCount() > tabsBefore; }, kStepTimeoutMs);
+        PumpBrowserUntil([] { return false; }, 2500);
+        const bool stays = main_->TabCount() == tabsBefore + 1 && main_->IsActiveTab() &&
+                           main_->TabAt(tabsBefore)->LocationUrl().find(story::kArticlePage) != std::wstring::npos;
+        Print("browser  the article's background tab %s",
+              stays ? "opened and stays open (the user asked for it)" : "was NOT left open");
+        Expect(stays, "the tab the user asked for did not open and stay");
+        return;
+    }
     PumpBrowserUntil([&] { return opened() != nullptr; }, kStepTimeoutMs);
     article_ = opened();
     // Two of the watcher's ticks, and the wake-up on the new frame long before them.
@@ -350,11 +372,19 @@ void Story::AlwaysAllowFromTheToolbar() {
     }
     asked_.clear();
     before = browser::BrowserFrames();
+    const int tabsBefore = main_->TabCount();
     Print("user     opens %s again", Narrow(story::kNewsPage).c_str());
     main_->NavigateAndWait(story::kNewsPage, kStepTimeoutMs);
     const bool opened = asked_.size() == 1 && asked_[0].second;
-    const HWND window = newFrame(before);
-    const bool stays = window != nullptr && !WaitClosed(window, 3000);
+    bool stays = false;
+    if (Tabbed()) {
+        // The page's window is a foreground tab in this browser.
+        PumpBrowserUntil([] { return false; }, 3000);
+        stays = main_->TabCount() == tabsBefore + 1 && main_->TabAt(tabsBefore)->IsActiveTab();
+    } else {
+        const HWND window = newFrame(before);
+        stays = window != nullptr && !WaitClosed(window, 3000);
+    }
     Print("toolbar  window asked for at %s: %s", asked_.empty() ? "-" : Narrow(asked_[0].first).c_str(),
           opened ? (stays ? "opened, and stays open (its site is allowed)" : "opened, then CLOSED")
                  : "BLOCKED");
@@ -386,10 +416,27 @@ void Story::CloseEverything() {
     Expect(engineEnded && managerEnded, "a program of ours is still running");
 }
 
+// The sites this story excluded (its own and the one allowed from the toolbar) leave the list again; the
+// list is rewritten whole, as the settings window writes it.
+void Story::TakeBackExclusions() {
+    std::vector<std::string> kept;
+    for (int n = 0;; ++n) {
+        const std::optional<std::string> site = winetest::ReadStoreText(schema::kExcludeKey, std::to_string(n));
+        if (!site) break;
+        if (*site != story::kExcludedSite && *site != story::kPopupSite) kept.push_back(*site);
+        winetest::DeleteStoreValue(schema::kExcludeKey, std::to_string(n));
+    }
+    for (size_t n = 0; n < kept.size(); ++n)
+        winetest::WriteStoreText(schema::kExcludeKey, std::to_string(n), kept[n]);
+}
+
 int Story::Run() {
+    Print("browser  the demonstration browser as Internet Explorer %d%s", host_.ieVersion,
+          Tabbed() ? " (tabs, a toolbar per tab)" : "");
     ExcludeASite();
     if (!OpenMainWindow()) {
         CloseEverything();
+        TakeBackExclusions();
         return 1;
     }
     OrdinaryAndExcludedPopups();
@@ -399,6 +446,7 @@ int Story::Run() {
     PauseKey();
     AlwaysAllowFromTheToolbar();
     CloseEverything();
+    TakeBackExclusions();
     if (firstClosedAt_ >= 0) {
         Print(
             "figure   first browser window to first popup closed: %.0f ms (engine and configuration "
@@ -413,12 +461,17 @@ int Story::Run() {
 
 }  // namespace velmora::demo
 
-int main() {
+int main(int argc, char** argv) {
     velmora::winetest::InstallCrashReport();
+    int ieVersion = 6;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--ie") == 0) ieVersion = std::atoi(argv[i + 1]);
+    }
+    if (ieVersion < 6 || ieVersion > 11) return 2;
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     int result = 0;
     {
-        velmora::demo::Story story;
+        velmora::demo::Story story(ieVersion);
         result = story.Run();
     }
     CoUninitialize();

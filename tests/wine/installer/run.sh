@@ -440,12 +440,17 @@ else
     mkdir -p "$WINEPREFIX/drive_c/browser"
     cp "$build/bin/VelmoraStory.exe" "$WINEPREFIX/drive_c/browser/"
     cp -r "$build/bin/pages" "$WINEPREFIX/drive_c/browser/"
-    wine_run 120 "$work/story.txt" 'C:\browser\VelmoraStory.exe' || fail "the story went wrong (exit code $?)"
-    grep -E 'UNEXPECTED|figure' "$work/story.txt" | sed 's/^/    /'
-    [[ -z "$(our_processes)" ]] || fail "still running after the last browser window: $(our_processes)"
-    wine_settle 60 || fail "Wine's own programs still running after ours"
-    killed=$(tr -d '\r' <"$(unix_of "$default_folder")/ClosedWndLog.log" 2>/dev/null | grep -c .)
-    (( killed >= 3 )) || fail "the engine's log holds $killed lines"
+    # As Internet Explorer 6 and as Internet Explorer 11 (tabs); each story closes or blocks at least three
+    # windows, each of which is a line of the engine's log.
+    for ie in 6 11; do
+        wine_run 120 "$work/story-ie$ie.txt" 'C:\browser\VelmoraStory.exe' --ie "$ie" ||
+            fail "the story as Internet Explorer $ie went wrong (exit code $?)"
+        grep -E 'UNEXPECTED|figure' "$work/story-ie$ie.txt" | sed "s/^/    IE $ie: /"
+        [[ -z "$(our_processes)" ]] || fail "still running after the last browser window (IE $ie): $(our_processes)"
+        wine_settle 60 || fail "Wine's own programs still running after ours"
+        killed=$(tr -d '\r' <"$(unix_of "$default_folder")/ClosedWndLog.log" 2>/dev/null | grep -c .)
+        (( killed >= (ie == 6 ? 3 : 6) )) || fail "after the story as Internet Explorer $ie the engine's log holds $killed lines"
+    done
     expect grep -qi 'chkStopPop' "$(user_reg)"
     expect grep -qi '"Last_URL"=' "$(user_reg)"  # the toolbar recorded the navigations
     uninstall_silently uninstall-endtoend "$default_folder" || fail "uninstaller exit code $?"

@@ -1063,7 +1063,10 @@ LRESULT BrowserWindowImpl::OnFrameMessage(BrowserFrame& frame, UINT message, WPA
             if (BrowserWindowImpl* tab = frame.TabOfId(static_cast<int>(wParam))) {
                 std::vector<std::wstring> urls;
                 urls.swap(tab->newWindows_);
-                for (const std::wstring& url : urls) tab->OpenPopup(PopupRequest{url, false, false});
+                // Navigate2's navOpenInNewWindow asks for a window in every version (a tab has flags of
+                // its own, navOpenInNewTab, from 7 on), with no flags of a user's.
+                for (const std::wstring& url : urls)
+                    tab->RequestWindow(PopupRequest{url, false, false}, 0, Placement::Frame);
             }
             return 0;
         case kCloseTabMessage:
