@@ -2,6 +2,7 @@
 // Engine-wide state, one copy per engine process, shared by every controller object.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/EnginePorts.h"
@@ -27,6 +28,9 @@ struct Engine {
     WindowHandle hiddenWindowHandle = 0;
     int32_t refCount = 0;
     bool configStatus = false;
+    // The windows of the browser toolbars that hold the engine: a browser with tabs has one toolbar per
+    // tab under one frame, so the open frames alone undercount them.
+    std::set<WindowHandle> browserClients;
     std::string startMode;
     std::string pauseKeyText;
     // Runs the recount after browser releases that did not end anything (PopupController).

@@ -5,7 +5,10 @@
 namespace velmora::engine::texts {
 
 inline constexpr std::string_view kBrowserFrameClass = "IEFrame";
+// A frame without its page's title yet shows the browser's name alone: Internet Explorer 6's is a prefix
+// ("Microsoft Internet Explorer" then anything), those of 7 to 9 and of 10 and later the whole caption.
 inline constexpr std::string_view kUntitledCaption = "Microsoft Internet Explorer";
+inline constexpr std::string_view kBrowserNames[] = {"Windows Internet Explorer", "Internet Explorer"};
 inline constexpr std::string_view kLogFileName = "ClosedWndLog.log";
 
 // Titles of the error boxes, after the procedure that traps.

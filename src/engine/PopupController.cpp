@@ -1,5 +1,8 @@
 #include "engine/PopupController.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/ConfigControl.h"
 #include "engine/EngineTexts.h"
 #include "engine/PauseKey.h"
@@ -22,6 +25,7 @@ std::shared_ptr<Popup> PopupController::PopupInstance(int32_t lngHwnd, int32_t /
         throw AutomationError(kKeyAlreadyAssociated, std::string(texts::kSourceController));
     }
     if (nType == kConfigManagerClient) engine_.configStatus = true;
+    if (nType == kBrowserClient) engine_.browserClients.insert(lngHwnd);
     if (!engine_.sharedKiller) {
         CreateSharedKiller(nType);
     } else if (engine_.refCount == 1 && engine_.configStatus && ReadStopPopSetting()) {
@@ -47,9 +51,13 @@ void PopupController::CreateSharedKiller(int32_t nType) {
     if (ReadStopPopSetting()) engine_.sharedKiller->StartKiller();
 }
 
-void PopupController::Release(int32_t /*lngHwnd*/, int32_t /*lngObjectPtr*/, int32_t& nType) {
+void PopupController::Release(int32_t lngHwnd, int32_t /*lngObjectPtr*/, int32_t& nType) {
     if (nType == kBrowserClient) {
-        engine_.refCount = CountBrowserClients() - 1;
+        engine_.browserClients.erase(lngHwnd);
+        // The releasing toolbar's frame is usually still open: it is taken off the frames, not the
+        // toolbars that still hold the engine (the other tabs of that frame).
+        engine_.refCount = std::max(CountLiveBrowserClients(), CountBrowserFrames() - 1) +
+                           (engine_.configStatus ? 1 : 0);
     } else {
         if (nType == kConfigManagerClient) engine_.configStatus = false;
         --engine_.refCount;
@@ -95,8 +103,8 @@ void PopupController::ScheduleRecount() {
 void PopupController::RecountAfterBrowserRelease() {
     engine_.recountTimer.reset();  // this runs inside its handler, which touches nothing after the call
     if (!engine_.sharedKiller) return;
-    const int32_t clients = CountBrowserClients();
-    const int32_t browsers = clients - (engine_.configStatus ? 1 : 0);
+    const int32_t browsers = std::max(CountLiveBrowserClients(), CountBrowserFrames());
+    const int32_t clients = browsers + (engine_.configStatus ? 1 : 0);
     if (browsers > 0 || clients == engine_.refCount) return;
     engine_.refCount = clients;
     DecideOnCount(kBrowserClient);
@@ -117,6 +125,7 @@ void PopupController::EndEngine(int32_t nType) {
     engine_.sharedKiller->StopKiller();
     engine_.hiddenWindowHandle = 0;
     engine_.sharedKiller.reset();
+    engine_.browserClients.clear();
     engine_.ports.pump.DoEvents();
     DestroyHiddenWindow(engine_);
     engine_.ports.process.EndProcess();
@@ -127,13 +136,25 @@ void PopupController::SetPauseKey() {
 }
 
 int32_t PopupController::CountBrowserClients() {
+    return CountBrowserFrames() + (engine_.configStatus ? 1 : 0);
+}
+
+int32_t PopupController::CountBrowserFrames() {
     DistinctLongList frames;
     try {
         CollectBrowserFrames(engine_.ports.windows, frames);
     } catch (...) {
         // The count reached so far is used.
     }
-    return frames.Count() + (engine_.configStatus ? 1 : 0);
+    return frames.Count();
+}
+
+int32_t PopupController::CountLiveBrowserClients() {
+    // A toolbar whose window is gone died without letting go (its tab or browser crashed).
+    for (auto client = engine_.browserClients.begin(); client != engine_.browserClients.end();) {
+        client = engine_.ports.windows.IsWindow(*client) ? std::next(client) : engine_.browserClients.erase(client);
+    }
+    return static_cast<int32_t>(engine_.browserClients.size());
 }
 
 bool PopupController::ReadStopPopSetting() {

@@ -19,11 +19,15 @@ class PopupController {
     bool ConfigStatus() const { return engine_.configStatus; }
     void SetPauseKey();
 
+    // The open browser frames, plus 1 while the configuration manager is connected.
     int32_t CountBrowserClients();
+    int32_t CountBrowserFrames();
+    // The toolbars that obtained the engine and have not released it, those whose window is gone left out.
+    int32_t CountLiveBrowserClients();
     // Browser windows that close together each see the others still open when their toolbars release,
     // so that none of those releases counts as the last. A while after a browser release that ended
-    // nothing, the frames are counted again; when none is open any more, this does what the last release
-    // would have done. While a frame is open it changes nothing.
+    // nothing, the frames and the live toolbars are counted again; when neither is left, this does what
+    // the last release would have done. While either is there it changes nothing.
     void RecountAfterBrowserRelease();
     bool ReadStopPopSetting();
     void SaveStopPopSetting();

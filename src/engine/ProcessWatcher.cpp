@@ -115,7 +115,27 @@ bool ProcessWatcher::AwaitsTitle(WindowHandle window) {
 bool ProcessWatcher::IsUntitled(WindowHandle window) {
     std::string caption = ports_.windows.Caption(window, kCaptionChars);
     if (caption.empty() || caption[0] == '\0') return true;
-    return caption.compare(0, texts::kUntitledCaption.size(), texts::kUntitledCaption) == 0;
+    if (caption.compare(0, texts::kUntitledCaption.size(), texts::kUntitledCaption) == 0) return true;
+    for (std::string_view name : texts::kBrowserNames) {
+        if (caption == name) return true;
+    }
+    return caption == CustomBrowserName();
+}
+
+std::string ProcessWatcher::CustomBrowserName() {
+    // Set by a user or an installer; the browser puts it in place of its own name in every caption.
+    // The browser's value is not ours: one it cannot use either leaves the browser's own name.
+    std::string name;
+    try {
+        Registry registry(ports_.store);
+        SettingValue value = std::string();
+        if (registry.Read(schema::kStoreRoot, std::string(schema::kBrowserMainKey),
+                          std::string(schema::kBrowserWindowTitle), value)) {
+            name = value.Text();
+        }
+    } catch (...) {
+    }
+    return name.empty() ? std::string(texts::kUntitledCaption) : name;
 }
 
 bool ProcessWatcher::IsExcluded() {

@@ -69,6 +69,8 @@ class ProcessWatcher {
     void ReadLastUrl();
     DistinctLongList Candidates(const DistinctLongList& browsers) const;
     bool IsUntitled(WindowHandle window);
+    // The "Window Title" the browser shows in place of its name, or its own name when none is set.
+    std::string CustomBrowserName();
     bool IsExcluded();
     // A new frame the user asked for, taken from its grant: spared once, neither logged nor reported.
     bool IsAllowedOnce();

@@ -101,6 +101,7 @@ inline constexpr std::array<SearchEngine, 6> kDefaultSearchEngines{{
 // Values outside the store.
 inline constexpr std::string_view kBrowserMainKey = "Software\\Microsoft\\Internet Explorer\\Main";
 inline constexpr std::string_view kStartPage = "Start Page";
+inline constexpr std::string_view kBrowserWindowTitle = "Window Title";  // the browser's name, customized
 inline constexpr RootKey kRunRoot = RootKey::LocalMachine;
 inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view kRunEntry = "Velmora Config Manager";

@@ -70,6 +70,10 @@ TEST(NewWindowJudgementTest, TheBrowsersFlagsAgainstTheEnginesState) {
         {"unloading", 0x1, false},
         {"tab flags alone (FORCETAB)", 0x20000, false},
         {"suggested tab, a click", 0x80002, false},
+        {"page's window forced to a frame (FORCEWINDOW|SUGGESTWINDOW)", 0x50002, false},
+        {"page's window as a foreground tab (FORCETAB|USERINITED|FIRST)", 0x20006, false},
+        {"Ctrl or middle click, IE 7+ (INACTIVETAB|USERINITED|FIRST)", 0x100006, true},
+        {"background tab flag alone (0x100000)", 0x100000, true},
         {"Open in New Window (0x82)", 0x82, true},
         {"link in a new tab (0x20082)", 0x20082, true},
         {"background tab (0x100082)", 0x100082, true},
@@ -123,6 +127,7 @@ TEST(NewWindowJudgementTest, AUserRequestedWindowStaysAndLeavesNothingForTheNext
         {"replayed window", 0x102, true},
         {"override key", 0x8, true},
         {"new tab", 0x20082, false},
+        {"background tab, IE 7+", 0x100006, false},
         {"HTML dialog", 0x20, false},
         {"script", 0x0, false},
     };

@@ -12,6 +12,10 @@ using S = CurrentStatusEnum;
 
 constexpr int32_t kToolbarWindow = 0x1234;
 
+std::optional<std::string> StopPopOf(const EngineFixture& fx) {
+    return fx.store.Text(RootKey::CurrentUser, "Software\\Velmora\\Settings", "chkStopPop");
+}
+
 class PopupControllerTest : public ::testing::Test {
   protected:
     std::shared_ptr<Popup> Connect(int32_t type) {
@@ -22,9 +26,7 @@ class PopupControllerTest : public ::testing::Test {
         PopupController controller(fx.engine);
         controller.Release(kToolbarWindow, 0, type);
     }
-    std::optional<std::string> StopPop() const {
-        return fx.store.Text(RootKey::CurrentUser, "Software\\Velmora\\Settings", "chkStopPop");
-    }
+    std::optional<std::string> StopPop() const { return StopPopOf(fx); }
 
     EngineFixture fx;
     PopupController controller{fx.engine};
@@ -150,6 +152,108 @@ TEST_F(PopupControllerTest, ABrowserReleaseRecountsFromTheOpenFrames) {
     EXPECT_EQ(controller.RefCount(), 5);
     Disconnect(1);
     EXPECT_EQ(controller.RefCount(), 2);
+}
+
+// A browser with tabs: one frame, one toolbar per tab, each an engine client under its own window.
+struct TabbedBrowser {
+    explicit TabbedBrowser(EngineFixture& fx) : fx(fx) {}
+    WindowHandle OpenFrame() { return fx.desktop.Open("IEFrame", "Home - Internet Explorer"); }
+    WindowHandle OpenTab() {
+        const WindowHandle toolbar = fx.desktop.Open("OsprybarWindow");
+        int32_t type = kBrowserClient;
+        PopupController(fx.engine).PopupInstance(toolbar, 0, type);
+        PopupController(fx.engine).PopupInstance(toolbar, 0, type);  // each command asks again
+        return toolbar;
+    }
+    void CloseTab(WindowHandle toolbar) {
+        int32_t type = kBrowserClient;
+        PopupController(fx.engine).Release(toolbar, 0, type);
+        fx.desktop.Close(toolbar);
+    }
+    EngineFixture& fx;
+};
+
+// Tabs closing in any order, one frame or two: blocking goes on, and the configuration manager stays,
+// until the last toolbar of the last frame lets go; that one release does what the last one always did.
+TEST_F(PopupControllerTest, TabsClosingInAnyOrderKeepTheKillerUntilTheLastToolbarLetsGo) {
+    struct Case {
+        const char* name;
+        std::vector<int> tabsPerFrame;
+        std::vector<int> closingOrder;  // tab indexes across the frames, in opening order
+    } cases[] = {
+        {"one frame, first tab first", {3}, {0, 1, 2}},
+        {"one frame, last tab first", {3}, {2, 1, 0}},
+        {"one frame, middle tab first", {3}, {1, 2, 0}},
+        {"two frames, interleaved", {2, 2}, {0, 2, 1, 3}},
+        {"two frames, the second first", {2, 2}, {3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture fx;
+        fx.SetSetting("chkStopPop", "True");
+        TabbedBrowser browser(fx);
+        std::vector<WindowHandle> frames;
+        std::vector<size_t> frameOfTab;
+        std::vector<WindowHandle> tabs;
+        for (int count : c.tabsPerFrame) {
+            frames.push_back(browser.OpenFrame());
+            for (int t = 0; t < count; ++t) {
+                tabs.push_back(browser.OpenTab());
+                frameOfTab.push_back(frames.size() - 1);
+            }
+        }
+        std::vector<int> tabsLeft = c.tabsPerFrame;
+        int32_t manager = kConfigManagerClient;
+        PopupController(fx.engine).PopupInstance(0x9999, 0, manager);  // the manager the engine started
+        fx.configManager.onReleaseConfig = [&] {
+            int32_t type = kConfigManagerClient;
+            PopupController(fx.engine).Release(0x9999, 0, type);
+        };
+        std::shared_ptr<Popup> killer = fx.engine.sharedKiller;
+        for (size_t i = 0; i < c.closingOrder.size(); ++i) {
+            const size_t tab = static_cast<size_t>(c.closingOrder[i]);
+            browser.CloseTab(tabs[tab]);
+            // The browser closes a frame after its last tab's toolbar has let go.
+            if (--tabsLeft[frameOfTab[tab]] == 0) fx.desktop.Close(frames[frameOfTab[tab]]);
+            const int32_t left = static_cast<int32_t>(c.closingOrder.size() - i - 1);
+            if (left == 0) break;
+            SCOPED_TRACE("tabs left: " + std::to_string(left));
+            EXPECT_EQ(killer->CurrentStatus(), S::Started);
+            EXPECT_EQ(fx.engine.refCount, left + 1);
+            EXPECT_EQ(fx.configManager.calls, std::vector<std::string>{"ConfigInstance 2"});
+            EXPECT_EQ(fx.process.ended, 0);
+        }
+        EXPECT_EQ(StopPopOf(fx), "True");
+        EXPECT_EQ(killer->CurrentStatus(), S::Stopped);
+        EXPECT_EQ(fx.configManager.calls, (std::vector<std::string>{"ConfigInstance 2", "ReleaseConfig"}));
+        EXPECT_EQ(fx.process.ended, 1);
+    }
+}
+
+// A tab (or its browser) that died without letting go is not waited for: its toolbar's window is gone.
+// The frames still count, so a browser whose toolbars never registered keeps the engine as it always did.
+TEST_F(PopupControllerTest, AToolbarThatDiedIsNotWaitedForAndOpenFramesStillCount) {
+    fx.SetSetting("chkStopPop", "True");
+    TabbedBrowser browser(fx);
+    browser.OpenFrame();
+    const WindowHandle first = browser.OpenTab();
+    const WindowHandle crashed = browser.OpenTab();
+    const WindowHandle last = browser.OpenTab();
+    fx.desktop.Close(crashed);  // its tab process ended: no release
+    browser.CloseTab(first);
+    EXPECT_EQ(controller.RefCount(), 1);
+    EXPECT_EQ(fx.process.ended, 0);
+    browser.CloseTab(last);
+    EXPECT_EQ(fx.process.ended, 1);
+
+    EngineFixture other;
+    const WindowHandle frameA = other.desktop.Open("IEFrame", "A");
+    other.desktop.Open("IEFrame", "B");
+    int32_t type = kBrowserClient;
+    PopupController(other.engine).PopupInstance(frameA, 0, type);
+    PopupController(other.engine).Release(0x4321, 0, type);  // a toolbar that never obtained the engine
+    EXPECT_EQ(PopupController(other.engine).RefCount(), 1);  // frame A's toolbar, or frame B: one left
+    EXPECT_EQ(other.process.ended, 0);
 }
 
 TEST_F(PopupControllerTest, LastToolbarInRunOnlySavesStopsAndClosesTheManagerWhoseReleaseEndsTheEngine) {

@@ -95,6 +95,54 @@ TEST_F(ProcessWatcherTest, UntitledFramesAreSparedUntilTheyCarryATitle) {
     EXPECT_TRUE(fx.desktop.IsWindow(blank));
 }
 
+// "No page title yet" is the browser's name alone, as each version writes it (a customized "Window Title"
+// in its place); a page whose title merely contains a name is titled. An untitled frame is judged only
+// once its title has come, by the address recorded then.
+TEST(ProcessWatcherCaptionTest, TheBrowsersOwnNameAloneIsNoPageTitle) {
+    struct Case {
+        const char* name;
+        const char* windowTitle;  // null: none set
+        std::string untitled;
+        std::string titled;
+    } cases[] = {
+        {"IE 6", nullptr, "Microsoft Internet Explorer", "Offer - Microsoft Internet Explorer"},
+        {"IE 6, anything after the name", nullptr, "Microsoft Internet Explorer provided by ISP",
+         "Offer - Microsoft Internet Explorer provided by ISP"},
+        {"IE 7 to 9", nullptr, "Windows Internet Explorer", "Offer - Windows Internet Explorer"},
+        {"IE 10 and 11", nullptr, "Internet Explorer", "Offer - Internet Explorer"},
+        {"a page titled like a name", nullptr, "Internet Explorer", "Internet Explorer tips - Internet Explorer"},
+        {"customized", "Acme Browser", "Acme Browser", "Offer - Acme Browser"},
+        {"customized, IE 11's own name still untitled", "Acme Browser", "Internet Explorer",
+         "Acme Browser - Acme Browser"},
+        {"empty custom title: the browser's own", "", "Internet Explorer", "Offer - Internet Explorer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture fx;
+        if (c.windowTitle) {
+            fx.store.SetText(schema::kStoreRoot, std::string(schema::kBrowserMainKey),
+                             std::string(schema::kBrowserWindowTitle), c.windowTitle);
+        }
+        std::vector<Kill> kills;
+        ProcessWatcher watcher{fx.engine.ports.Watcher(),
+                               [&](WindowHandle h, const std::string& url) { kills.push_back({h, url}); }};
+        watcher.OpenLog();
+        watcher.LoadExcludeList();
+        fx.desktop.Open(kFrame, "Home - Internet Explorer");
+        watcher.RefreshKnownList();
+        fx.SetLastUrl("http://other-tab.example/");
+        const WindowHandle frame = fx.desktop.Open(kFrame, c.untitled);
+        watcher.m_oTmrProcessWatcher_TimerFired(0);
+        EXPECT_TRUE(kills.empty());
+        EXPECT_TRUE(watcher.AwaitsTitle(frame));
+        fx.SetLastUrl("http://ads.example/offer");
+        fx.desktop.SetCaption(frame, c.titled);
+        EXPECT_FALSE(watcher.AwaitsTitle(frame));
+        watcher.m_oTmrProcessWatcher_TimerFired(0);
+        EXPECT_EQ(kills, (std::vector<Kill>{{frame, "http://ads.example/offer"}}));
+    }
+}
+
 TEST_F(ProcessWatcherTest, WithAnEmptyKnownListEveryFrameIsACandidate) {
     watcher.RefreshKnownList();  // no frame was open when killing started
     WindowHandle a = fx.desktop.Open(kFrame, "A");
