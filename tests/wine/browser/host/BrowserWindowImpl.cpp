@@ -63,7 +63,7 @@ void RegisterClasses(WNDPROC frame, WNDPROC page) {
     static std::once_flag once;
     std::call_once(once, [&] {
         HoldShapingCaches({HeadingFont(), LinkFont()});
-        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_TAB_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSEXW frameClass{};
         frameClass.cbSize = sizeof(frameClass);
@@ -429,7 +429,7 @@ void BrowserWindowImpl::Layout() {
     x += 52;
     MoveWindow(address_, x, y, std::max(0, width - x - kButtonWidth - kMargin - 4), field, TRUE);
     MoveWindow(go_, std::max(x, width - kButtonWidth - kMargin), y, kButtonWidth, field, TRUE);
-    y = top + kAddressHeight;
+    y += kAddressHeight;
     const int bandHeight = bandResult_ == S_OK ? bandHeight_ + 4 : 0;
     MoveWindow(bandArea_, 0, y, width, bandHeight, TRUE);
     if (bandWindow_ != nullptr && GetParent(bandWindow_) == bandArea_) {
@@ -479,7 +479,12 @@ void BrowserWindowImpl::ShowBand(bool show) {
 }
 
 void BrowserWindowImpl::ShowTitle() {
-    if (!pageData_) return;
+    if (!pageData_) {
+        // A tab before its first page: the browser's name alone (Internet Explorer 6 has no tabs).
+        if (IsActiveTab() && frameData_->tabRow != nullptr)
+            SetWindowTextW(frame_, BrowserName(frameData_->ieVersion, frameData_->customTitle).c_str());
+        return;
+    }
     const std::wstring title = pageData_->title.empty() ? pageData_->url : pageData_->title;
     if (IsActiveTab()) {
         SetWindowTextW(frame_, FrameCaption(frameData_->ieVersion, title, frameData_->customTitle).c_str());

@@ -167,7 +167,8 @@ class Parser {
     // The third argument of window.open, when it is a non-empty string: the call's end is the first ')'.
     static std::wstring FeaturesOf(const std::wstring& code, size_t from) {
         const size_t end = code.find(L')', from);
-        const std::wstring arguments = code.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
+        const std::wstring arguments =
+            code.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
         std::vector<std::wstring> strings;
         for (size_t at = 0; at < arguments.size();) {
             const wchar_t quote = arguments[at];

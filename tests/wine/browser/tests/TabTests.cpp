@@ -147,12 +147,17 @@ TEST_F(BrowserTest, APagesOrdinaryWindowIsATabAndOneWithFeaturesAFrame) {
         ClearBandLog();
         BrowserWindow* window = Open(L"window-kinds.htm", Version(c.ie));
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(PumpBrowserUntil([&] { return BrowserFrames().size() == c.frames &&
-                                                  window->TabCount() == c.tabs; },
-                                     5000));
+        ASSERT_TRUE(PumpBrowserUntil(
+            [&] {
+                return BrowserFrames().size() == c.frames && window->TabCount() == c.tabs &&
+                       window->TabAt(c.tabs - 1)->DocumentsCompleted() > 0;
+            },
+            5000));
         std::wstring flags;
-        for (const std::wstring& call : Matching(CallsOf(BandLog(), BandNumbers(BandLog()).at(0)), L"NewWindow3")) {
-            flags += (flags.empty() ? L"" : L" ") + call.substr(call.rfind(L", ") + 2, call.size() - call.rfind(L", ") - 3);
+        const int band = BandNumbers(BandLog()).at(0);
+        for (const std::wstring& call : Matching(CallsOf(BandLog(), band), L"NewWindow3")) {
+            const size_t at = call.rfind(L", ") + 2;
+            flags += (flags.empty() ? L"" : L" ") + call.substr(at, call.size() - at - 1);
         }
         EXPECT_EQ(flags, c.flags);
         if (c.tabs == 2) {
@@ -183,12 +188,20 @@ TEST_F(BrowserTest, TheCaptionIsThePageTitleAndTheVersionsNameOrTheUsersWindowTi
         ASSERT_TRUE(CloseAllBrowsers(10000));
     }
 
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Main", 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, &key, nullptr),
+    // The user's "Window Title", set for this test alone.
+    struct WindowTitle {
+        HKEY key = nullptr;
+        ~WindowTitle() {
+            if (key == nullptr) return;
+            RegDeleteValueW(key, L"Window Title");
+            RegCloseKey(key);
+        }
+    } set;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Internet Explorer\\Main", 0, nullptr,
+                              0, KEY_SET_VALUE, nullptr, &set.key, nullptr),
               ERROR_SUCCESS);
     const wchar_t custom[] = L"Browsing with Velmora";
-    ASSERT_EQ(RegSetValueExW(key, L"Window Title", 0, REG_SZ, reinterpret_cast<const BYTE*>(custom),
+    ASSERT_EQ(RegSetValueExW(set.key, L"Window Title", 0, REG_SZ, reinterpret_cast<const BYTE*>(custom),
                              sizeof(custom)),
               ERROR_SUCCESS);
     for (int ie : {6, 11}) {
@@ -199,8 +212,6 @@ TEST_F(BrowserTest, TheCaptionIsThePageTitleAndTheVersionsNameOrTheUsersWindowTi
         EXPECT_EQ(WindowText(window->Frame()), std::wstring(L"The Full Article - ") + custom);
         ASSERT_TRUE(CloseAllBrowsers(10000));
     }
-    RegDeleteValueW(key, L"Window Title");
-    RegCloseKey(key);
 }
 
 INSTANTIATE_TEST_SUITE_P(InternetExplorer, TabTest, ::testing::Values(7, 11),
