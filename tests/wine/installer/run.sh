@@ -442,6 +442,7 @@ else
     cp -r "$build/bin/pages" "$WINEPREFIX/drive_c/browser/"
     # As Internet Explorer 6 and as Internet Explorer 11 (tabs); each story closes or blocks at least three
     # windows, each of which is a line of the engine's log.
+    logged=0
     for ie in 6 11; do
         wine_run 120 "$work/story-ie$ie.txt" 'C:\browser\VelmoraStory.exe' --ie "$ie" ||
             fail "the story as Internet Explorer $ie went wrong (exit code $?)"
@@ -449,7 +450,8 @@ else
         [[ -z "$(our_processes)" ]] || fail "still running after the last browser window (IE $ie): $(our_processes)"
         wine_settle 60 || fail "Wine's own programs still running after ours"
         killed=$(tr -d '\r' <"$(unix_of "$default_folder")/ClosedWndLog.log" 2>/dev/null | grep -c .)
-        (( killed >= (ie == 6 ? 3 : 6) )) || fail "after the story as Internet Explorer $ie the engine's log holds $killed lines"
+        (( killed - logged >= 3 )) || fail "the story as Internet Explorer $ie added $((killed - logged)) lines to the engine's log"
+        logged=$killed
     done
     expect grep -qi 'chkStopPop' "$(user_reg)"
     expect grep -qi '"Last_URL"=' "$(user_reg)"  # the toolbar recorded the navigations
