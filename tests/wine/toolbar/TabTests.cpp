@@ -62,9 +62,9 @@ class TabTest : public ::testing::TestWithParam<int> {
     void TearDown() override {
         if (engine_) engine_->Release();
         engine_.reset();
-        browser::CloseAllBrowsers(kStepMs);
-        // The engine ends with its last client; a test that left it running would hold the next one up.
-        WaitFor([] { return !EngineRunning(); }, kStepMs);
+        EXPECT_TRUE(browser::CloseAllBrowsers(kStepMs));
+        // The engine ends with the last tab's toolbar; one left running would hold the next test up.
+        EXPECT_TRUE(WaitFor([] { return !EngineRunning(); }, kStepMs)) << "the engine outlived every tab";
         store_.clear();
     }
 
@@ -76,7 +76,9 @@ class TabTest : public ::testing::TestWithParam<int> {
         browser::HostOptions options;
         options.ieVersion = GetParam();
         options.pagesFolder = pages_;
-        options.popupObserver = [this](const std::wstring& url, bool created) { asked_.emplace_back(url, created); };
+        options.popupObserver = [this](const std::wstring& url, bool created) {
+            asked_.emplace_back(url, created);
+        };
         return options;
     }
     browser::BrowserWindow* Open(const std::wstring& url) { return browser::OpenBrowser(Options(), url); }
