@@ -275,8 +275,9 @@ void Story::LinkOpenedInANewWindow() {
         // A tab is no frame: the watcher never sees it; what could go wrong is the answer at open.
         PumpBrowserUntil([&] { return main_->TabCount() > tabsBefore; }, kStepTimeoutMs);
         PumpBrowserUntil([] { return false; }, 2500);
-        const bool stays = main_->TabCount() == tabsBefore + 1 && main_->IsActiveTab() &&
-                           main_->TabAt(tabsBefore)->LocationUrl().find(story::kArticlePage) != std::wstring::npos;
+        const bool stays =
+            main_->TabCount() == tabsBefore + 1 && main_->IsActiveTab() &&
+            main_->TabAt(tabsBefore)->LocationUrl().find(story::kArticlePage) != std::wstring::npos;
         Print("browser  the article's background tab %s",
               stays ? "opened and stays open (the user asked for it)" : "was NOT left open");
         Expect(stays, "the tab the user asked for did not open and stay");
@@ -421,7 +422,8 @@ void Story::CloseEverything() {
 void Story::TakeBackExclusions() {
     std::vector<std::string> kept;
     for (int n = 0;; ++n) {
-        const std::optional<std::string> site = winetest::ReadStoreText(schema::kExcludeKey, std::to_string(n));
+        const std::optional<std::string> site =
+            winetest::ReadStoreText(schema::kExcludeKey, std::to_string(n));
         if (!site) break;
         if (*site != story::kExcludedSite && *site != story::kPopupSite) kept.push_back(*site);
         winetest::DeleteStoreValue(schema::kExcludeKey, std::to_string(n));

@@ -36,8 +36,9 @@ void RegisterWindow(BrowserWindowImpl* window, HWND frame) {
 void UnregisterWindow(BrowserWindowImpl* window, HWND frame) {
     auto& windows = t_state.windows;
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
-    const bool frameHasTabs = std::any_of(windows.begin(), windows.end(),
-                                          [frame](const BrowserWindowImpl* tab) { return tab->Frame() == frame; });
+    const bool frameHasTabs =
+        std::any_of(windows.begin(), windows.end(),
+                    [frame](const BrowserWindowImpl* tab) { return tab->Frame() == frame; });
     if (!frameHasTabs) {
         std::lock_guard lock(g_mutex);
         g_frames.erase(std::remove(g_frames.begin(), g_frames.end(), frame), g_frames.end());

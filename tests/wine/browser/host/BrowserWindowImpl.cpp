@@ -202,22 +202,21 @@ BrowserFrame* BrowserWindowImpl::CreateFrame(const HostOptions& options) {
     const std::wstring caption =
         options.ieVersion >= kFirstTabbedVersion ? BrowserName(options.ieVersion, frame->customTitle) : L"";
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const HWND window =
-        CreateWindowExW(0, texts::kFrameClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                        options.left, options.top, options.width, options.height, nullptr, nullptr, instance,
-                        frame);
+    const HWND window = CreateWindowExW(0, texts::kFrameClass, caption.c_str(),
+                                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, options.left, options.top,
+                                        options.width, options.height, nullptr, nullptr, instance, frame);
     if (window == nullptr) {
         delete frame;
         return nullptr;
     }
     SetMenu(window, CreateMainMenu(options.ieVersion));
     if (options.ieVersion >= kFirstTabbedVersion) {
-        frame->tabRow = CreateWindowExW(0, WC_TABCONTROLW, L"",
-                                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_FOCUSNEVER,
-                                        0, 0, 0, 0, window, nullptr, instance, nullptr);
+        frame->tabRow = CreateWindowExW(
+            0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_FIXEDWIDTH | TCS_FOCUSNEVER,
+            0, 0, 0, 0, window, nullptr, instance, nullptr);
         if (frame->tabRow != nullptr) {
-            SendMessageW(frame->tabRow, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                         FALSE);
+            SendMessageW(frame->tabRow, WM_SETFONT,
+                         reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
             SendMessageW(frame->tabRow, TCM_SETITEMSIZE, 0, MAKELPARAM(kTabWidth, kTabRowHeight - 4));
         }
     }
@@ -298,7 +297,8 @@ int BrowserWindowImpl::TabIndex() const {
 HMENU BrowserWindowImpl::CreateMainMenu(int ieVersion) {
     const HMENU bar = CreateMenu();
     const HMENU file = CreatePopupMenu();
-    if (ieVersion >= kFirstTabbedVersion) AppendMenuW(file, MF_STRING, kCommandCloseTab, texts::kMenuCloseTab);
+    if (ieVersion >= kFirstTabbedVersion)
+        AppendMenuW(file, MF_STRING, kCommandCloseTab, texts::kMenuCloseTab);
     AppendMenuW(file, MF_STRING, kCommandClose, L"&Close");
     const HMENU view = CreatePopupMenu();
     AppendMenuW(view, MF_STRING, kCommandBack, L"&Back");
@@ -325,15 +325,15 @@ bool BrowserWindowImpl::CreateControls(bool shown) {
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCommandBack)), instance, nullptr);
     go_ = CreateWindowExW(0, L"BUTTON", L"Go", WS_CHILD | visible | BS_PUSHBUTTON, 0, 0, 0, 0, frame_,
                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCommandGo)), instance, nullptr);
-    addressLabel_ = CreateWindowExW(0, L"STATIC", L"Address", WS_CHILD | visible | SS_CENTERIMAGE, 0, 0, 0,
-                                    0, frame_, nullptr, instance, nullptr);
+    addressLabel_ = CreateWindowExW(0, L"STATIC", L"Address", WS_CHILD | visible | SS_CENTERIMAGE, 0, 0, 0, 0,
+                                    frame_, nullptr, instance, nullptr);
     address_ =
-        CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | visible | ES_AUTOHSCROLL | WS_TABSTOP,
-                        0, 0, 0, 0, frame_, nullptr, instance, nullptr);
-    bandArea_ = CreateWindowExW(0, texts::kBandAreaClass, L"", WS_CHILD | visible | WS_CLIPCHILDREN, 0, 0,
-                                0, 0, frame_, nullptr, instance, nullptr);
-    page_ = CreateWindowExW(WS_EX_CLIENTEDGE, texts::kPageAreaClass, L"", WS_CHILD | visible | WS_TABSTOP,
-                            0, 0, 0, 0, frame_, nullptr, instance, this);
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | visible | ES_AUTOHSCROLL | WS_TABSTOP, 0,
+                        0, 0, 0, frame_, nullptr, instance, nullptr);
+    bandArea_ = CreateWindowExW(0, texts::kBandAreaClass, L"", WS_CHILD | visible | WS_CLIPCHILDREN, 0, 0, 0,
+                                0, frame_, nullptr, instance, nullptr);
+    page_ = CreateWindowExW(WS_EX_CLIENTEDGE, texts::kPageAreaClass, L"", WS_CHILD | visible | WS_TABSTOP, 0,
+                            0, 0, 0, frame_, nullptr, instance, this);
     status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | visible | SBARS_SIZEGRIP, 0, 0, 0, 0,
                               frame_, nullptr, instance, nullptr);
     for (HWND child : {back_, go_, addressLabel_, address_, status_}) {
@@ -466,7 +466,8 @@ void BrowserWindowImpl::SelectTab() {
     if (!IsOpen(this) || frame.active != this) return;
     Layout();
     ShowControls(true);
-    if (frame.tabRow != nullptr) SendMessageW(frame.tabRow, TCM_SETCURSEL, static_cast<WPARAM>(TabIndex()), 0);
+    if (frame.tabRow != nullptr)
+        SendMessageW(frame.tabRow, TCM_SETCURSEL, static_cast<WPARAM>(TabIndex()), 0);
     ShowTitle();
     ShowBand(true);
 }
@@ -617,7 +618,7 @@ void BrowserWindowImpl::LoadPending() {
 }
 
 void BrowserWindowImpl::OpenPopup(const PopupRequest& popup) {
-    const NewWindowCause cause = popup.userInitiated  ? NewWindowCause::PageLink
+    const NewWindowCause cause = popup.userInitiated    ? NewWindowCause::PageLink
                                  : popup.customFeatures ? NewWindowCause::PageScriptFeatures
                                                         : NewWindowCause::PageScript;
     const NewWindowRoute route = RouteNewWindow(frameData_->ieVersion, cause);
@@ -1047,7 +1048,8 @@ LRESULT BrowserWindowImpl::OnFrameMessage(BrowserFrame& frame, UINT message, WPA
                     PostMessageW(frame.window, WM_CLOSE, 0, 0);
                     return 0;
                 case kCommandCloseTab:
-                    if (active) PostMessageW(frame.window, kCloseTabMessage, static_cast<WPARAM>(active->id_), 0);
+                    if (active)
+                        PostMessageW(frame.window, kCloseTabMessage, static_cast<WPARAM>(active->id_), 0);
                     return 0;
                 case kCommandBack:
                     if (active) active->GoBack();
@@ -1117,7 +1119,8 @@ LRESULT CALLBACK BrowserWindowImpl::PageProcedure(HWND window, UINT message, WPA
             const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             // Shift+click opens a link in a new window; from Internet Explorer 7 on, Ctrl+click in a
             // background tab.
-            const std::wstring url = (wParam & (MK_SHIFT | MK_CONTROL)) ? self->LinkAt(point) : std::wstring();
+            const std::wstring url =
+                (wParam & (MK_SHIFT | MK_CONTROL)) ? self->LinkAt(point) : std::wstring();
             if (!url.empty() && (wParam & MK_SHIFT)) {
                 self->OpenLink(url, LinkGesture::ShiftClick);
             } else if (!url.empty() && self->frameData_->ieVersion >= kFirstTabbedVersion) {
@@ -1136,7 +1139,8 @@ LRESULT CALLBACK BrowserWindowImpl::PageProcedure(HWND window, UINT message, WPA
             return 0;
         }
         case WM_CONTEXTMENU:
-            if (self) self->ShowLinkMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            if (self)
+                self->ShowLinkMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);

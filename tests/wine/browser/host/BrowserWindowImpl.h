@@ -43,8 +43,8 @@ class BrowserWindowImpl final : public BrowserWindow, private BrowserPort, priva
     // failure.
     static BrowserWindowImpl* Open(const HostOptions& options, const std::wstring& url);
     // Adds a tab to the frame, in front or behind the shown one; null on failure.
-    static BrowserWindowImpl* OpenTab(BrowserFrame& frame, const HostOptions& options, const std::wstring& url,
-                                      bool foreground);
+    static BrowserWindowImpl* OpenTab(BrowserFrame& frame, const HostOptions& options,
+                                      const std::wstring& url, bool foreground);
     // The shown tab of this thread's frame, or null when it is not an open browser window of this thread.
     static BrowserWindowImpl* OfFrame(HWND frame);
     // Whether this tab is still open on this thread.

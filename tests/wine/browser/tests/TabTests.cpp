@@ -48,8 +48,10 @@ TEST_P(TabTest, EachTabHasItsBandShownAndHiddenAsIEShowsItsTabs) {
     ASSERT_TRUE(window->OpenLink(kSite + L"article.htm", Gesture::MiddleClick));
     ASSERT_TRUE(window->OpenNewWindow(kSite + L"offer.htm", nwmf::kUserInited | nwmf::kForceTab));
     ASSERT_TRUE(PumpBrowserUntil(
-        [&] { return window->TabCount() == 3 && window->TabAt(1)->DocumentsCompleted() > 0 &&
-                     window->TabAt(2)->DocumentsCompleted() > 0; },
+        [&] {
+            return window->TabCount() == 3 && window->TabAt(1)->DocumentsCompleted() > 0 &&
+                   window->TabAt(2)->DocumentsCompleted() > 0;
+        },
         5000));
     const std::vector<int> bands = BandNumbers(BandLog());
     ASSERT_EQ(bands.size(), 3u);
@@ -74,8 +76,8 @@ TEST_P(TabTest, EachTabHasItsBandShownAndHiddenAsIEShowsItsTabs) {
 
     ClearBandLog();
     window->TabAt(1)->Close();
-    EXPECT_EQ(CallsOf(BandLog(), background),
-              (Calls{L"ShowDW(FALSE)", L"CloseDW", L"Browser(disconnected)", L"SetSite(NULL)", L"Destroyed"}));
+    EXPECT_EQ(CallsOf(BandLog(), background), (Calls{L"ShowDW(FALSE)", L"CloseDW", L"Browser(disconnected)",
+                                                     L"SetSite(NULL)", L"Destroyed"}));
     EXPECT_EQ(CallsOf(BandLog(), foreground), Calls{L"ShowDW(TRUE)"}) << "the tab to the right is shown";
     EXPECT_EQ(CallsOf(BandLog(), first), Calls{});
     ASSERT_TRUE(IsWindow(frame));
@@ -117,14 +119,16 @@ TEST_F(BrowserTest, EachWayOfOpeningALinkCarriesItsFlagsAndOpensWhereItsVersionO
         {11, Gesture::CtrlClick, kUserInited | kForceTab | kInactiveTab, Placement::BackgroundTab},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("IE " + std::to_string(c.ie) + ", gesture " + std::to_string(static_cast<int>(c.gesture)));
+        SCOPED_TRACE("IE " + std::to_string(c.ie) + ", gesture " +
+                     std::to_string(static_cast<int>(c.gesture)));
         ClearBandLog();
         BrowserWindow* window = Open(L"index.htm", Version(c.ie));
         ASSERT_NE(window, nullptr);
         const int band = BandNumbers(BandLog()).at(0);
         ASSERT_TRUE(window->OpenLink(kSite + L"article.htm", c.gesture));
-        EXPECT_EQ(Matching(CallsOf(BandLog(), band), L"NewWindow3"),
-                  Calls{L"NewWindow3(" + kSite + L"article.htm, " + kSite + L"index.htm, " + Hex(c.flags) + L")"});
+        EXPECT_EQ(
+            Matching(CallsOf(BandLog(), band), L"NewWindow3"),
+            Calls{L"NewWindow3(" + kSite + L"article.htm, " + kSite + L"index.htm, " + Hex(c.flags) + L")"});
         EXPECT_EQ(BrowserFrames().size(), c.where == Placement::Frame ? 2u : 1u);
         EXPECT_EQ(window->TabCount(), c.where == Placement::Frame ? 1 : 2);
         EXPECT_EQ(window->IsActiveTab(), c.where != Placement::ForegroundTab);
@@ -141,8 +145,8 @@ TEST_F(BrowserTest, APagesOrdinaryWindowIsATabAndOneWithFeaturesAFrame) {
         size_t frames;
         int tabs;
     };
-    for (const Case& c : {Case{6, L"0x0 0x0", 3, 1}, Case{7, L"0x80000 0x40000", 2, 2},
-                          Case{11, L"0x80000 0x40000", 2, 2}}) {
+    for (const Case& c :
+         {Case{6, L"0x0 0x0", 3, 1}, Case{7, L"0x80000 0x40000", 2, 2}, Case{11, L"0x80000 0x40000", 2, 2}}) {
         SCOPED_TRACE("IE " + std::to_string(c.ie));
         ClearBandLog();
         BrowserWindow* window = Open(L"window-kinds.htm", Version(c.ie));
@@ -174,8 +178,10 @@ TEST_F(BrowserTest, TheCaptionIsThePageTitleAndTheVersionsNameOrTheUsersWindowTi
     const struct {
         int ie;
         const wchar_t* name;
-    } versions[] = {{6, L"Microsoft Internet Explorer"}, {7, L"Windows Internet Explorer"},
-                    {9, L"Windows Internet Explorer"},   {10, L"Internet Explorer"},
+    } versions[] = {{6, L"Microsoft Internet Explorer"},
+                    {7, L"Windows Internet Explorer"},
+                    {9, L"Windows Internet Explorer"},
+                    {10, L"Internet Explorer"},
                     {11, L"Internet Explorer"}};
     for (const auto& version : versions) {
         SCOPED_TRACE("IE " + std::to_string(version.ie));
