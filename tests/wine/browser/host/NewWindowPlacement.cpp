@@ -75,9 +75,10 @@ NewWindowRoute RouteNewWindow(int ieVersion, NewWindowCause cause) {
 }
 
 Placement PlacementOfFlags(int ieVersion, DWORD flags) {
-    if (!Tabbed(ieVersion) || (flags & (kHtmlDialog | kShowHelp | kForceWindow))) return Placement::Frame;
-    if (flags & kInactiveTab) return Placement::BackgroundTab;
-    if (flags & (kForceTab | kSuggestTab)) return Placement::ForegroundTab;
+    if (!Tabbed(ieVersion) || (flags & (nwmf::kHtmlDialog | nwmf::kShowHelp | nwmf::kForceWindow)))
+        return Placement::Frame;
+    if (flags & nwmf::kInactiveTab) return Placement::BackgroundTab;
+    if (flags & (nwmf::kForceTab | nwmf::kSuggestTab)) return Placement::ForegroundTab;
     return Placement::Frame;
 }
 
