@@ -213,7 +213,9 @@ TEST_F(BrowserTest, TheCaptionIsThePageTitleAndTheVersionsNameOrTheUsersWindowTi
     for (int ie : {6, 11}) {
         BrowserWindow* window = Open(L"", Version(ie));
         ASSERT_NE(window, nullptr);
-        if (ie != 6) EXPECT_EQ(WindowText(window->Frame()), custom);
+        if (ie != 6) {
+            EXPECT_EQ(WindowText(window->Frame()), custom);
+        }
         ASSERT_TRUE(window->NavigateAndWait(L"article.htm"));
         EXPECT_EQ(WindowText(window->Frame()), std::wstring(L"The Full Article - ") + custom);
         ASSERT_TRUE(CloseAllBrowsers(10000));
