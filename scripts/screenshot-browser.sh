@@ -3,14 +3,17 @@
 # writes it to docs/browser.png. With Osprybar.dll built, the browser shows the Velmora toolbar with the
 # first-run defaults in place (written by the configuration manager, which then leaves) and the engine
 # registered beside it (the toolbar starts it; manual start-up, so no configuration manager); otherwise it
-# runs without a band.
-# Usage: scripts/screenshot-browser.sh <windows-build-dir> [page] [display-number]
+# runs without a band. With an Internet Explorer version of 7 or later it draws the tabbed browser instead,
+# into docs/browser-tabs.png (popups.htm then opens two windows as tabs: three tabs, blocking off).
+# Usage: scripts/screenshot-browser.sh <windows-build-dir> [page] [display-number] [ie-version]
 set -u
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?usage: screenshot-browser.sh <windows-build-dir> [page] [display]}" && pwd)"
 page="${2:-banners.htm}"
 display=":${3:-13}"
+ie="${4:-6}"
 out="$root/docs/browser.png"
+(( ie >= 7 )) && out="$root/docs/browser-tabs.png"
 
 source "$root/scripts/lib/wine.sh"
 browser="$(wine_find_binary screenshot "$build" DemoBrowser.exe)" || exit 2
@@ -60,10 +63,12 @@ if [[ ${#band[@]} -eq 0 ]]; then
     # Manual start-up, so that no configuration manager comes up beside the browser; a toolbar without
     # its engine would stop the browser with the error box of a missing server.
     wine_cmd 30 reg add 'HKCU\Software\Velmora\Settings' /v Startup /d Manual /f
+    # The tabs a page opens stay only while blocking is off.
+    (( ie >= 7 )) && wine_cmd 30 reg add 'HKCU\Software\Velmora\Settings' /v chkStopPop /d False /f
     wine_cmd 60 regsvr32 /s 'C:\velmora-demo\Osprybar.dll' || band=(--no-band)
 fi
 
-timeout 60 "$WINE64" 'C:\velmora-demo\DemoBrowser.exe' "$page" "${band[@]}" --quit-after 12 \
+timeout 60 "$WINE64" 'C:\velmora-demo\DemoBrowser.exe' "$page" "${band[@]}" --ie "$ie" --quit-after 12 \
     >"$work/browser.txt" 2>&1 &
 runner=$!
 sleep 6
