@@ -23,8 +23,8 @@ namespace {
 using winetest::ScopedStoreText;
 using Asked = std::vector<std::pair<std::wstring, bool>>;
 
-const char kSettings[] = "Software\\Velmora\\Settings";
-const char kExclude[] = "Software\\Velmora\\Exclude";
+const char kTabSettings[] = "Software\\Velmora\\Settings";
+const char kTabExclude[] = "Software\\Velmora\\Exclude";
 constexpr DWORD kStepMs = 10000;
 
 std::string Page(const char* title, const std::string& body) {
@@ -44,12 +44,12 @@ bool EngineRunning() {
 class TabTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        SetStore(kSettings, "Startup", "Manual");
-        SetStore(kSettings, "chkStopPop", "False");
-        SetStore(kSettings, "chkStopAds", "False");
-        SetStore(kSettings, "txtPause", "5000");
-        SetStore(kExclude, "0", "http://safe.example/");
-        SetStore(kExclude, "1", std::nullopt);
+        SetStore(kTabSettings, "Startup", "Manual");
+        SetStore(kTabSettings, "chkStopPop", "False");
+        SetStore(kTabSettings, "chkStopAds", "False");
+        SetStore(kTabSettings, "txtPause", "5000");
+        SetStore(kTabExclude, "0", "http://safe.example/");
+        SetStore(kTabExclude, "1", std::nullopt);
         pages_ = WritePages(
             L"tabs",
             {{L"plain.htm", Page("Plain", "<p>plain</p><a href=\"http://news.example/a.htm\">news</a>")},
@@ -123,7 +123,7 @@ class TabTest : public ::testing::TestWithParam<int> {
 // toolbars still hold it, so it keeps blocking, and in "RunOnly" the configuration manager (with its tray
 // icon) is not told to go. The closed tab's toolbar let go of what it held, and nothing more.
 TEST_P(TabTest, ClosingOneOfThreeTabsKeepsBlockingAndTheConfigurationManager) {
-    SetStore(kSettings, "Startup", "RunOnly");
+    SetStore(kTabSettings, "Startup", "RunOnly");
     ClearStandinLog();
     browser::BrowserWindow* first = Open(L"plain.htm");
     ASSERT_NE(first, nullptr);

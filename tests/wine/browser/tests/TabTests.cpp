@@ -13,7 +13,7 @@ namespace {
 using Calls = std::vector<std::wstring>;
 using Gesture = BrowserWindow::LinkGesture;
 
-const std::wstring kSite = L"http://www.velmora-demo.example/";
+const std::wstring kDemoSite = L"http://www.velmora-demo.example/";
 
 HostOptions Version(int ieVersion) {
     HostOptions options = TestBandOptions();
@@ -45,8 +45,8 @@ TEST_P(TabTest, EachTabHasItsBandShownAndHiddenAsIEShowsItsTabs) {
     const int first = BandNumbers(BandLog())[0];
     EXPECT_EQ(window->TabCount(), 1);
 
-    ASSERT_TRUE(window->OpenLink(kSite + L"article.htm", Gesture::MiddleClick));
-    ASSERT_TRUE(window->OpenNewWindow(kSite + L"offer.htm", nwmf::kUserInited | nwmf::kForceTab));
+    ASSERT_TRUE(window->OpenLink(kDemoSite + L"article.htm", Gesture::MiddleClick));
+    ASSERT_TRUE(window->OpenNewWindow(kDemoSite + L"offer.htm", nwmf::kUserInited | nwmf::kForceTab));
     ASSERT_TRUE(PumpBrowserUntil(
         [&] {
             return window->TabCount() == 3 && window->TabAt(1)->DocumentsCompleted() > 0 &&
@@ -125,10 +125,10 @@ TEST_F(BrowserTest, EachWayOfOpeningALinkCarriesItsFlagsAndOpensWhereItsVersionO
         BrowserWindow* window = Open(L"index.htm", Version(c.ie));
         ASSERT_NE(window, nullptr);
         const int band = BandNumbers(BandLog()).at(0);
-        ASSERT_TRUE(window->OpenLink(kSite + L"article.htm", c.gesture));
+        ASSERT_TRUE(window->OpenLink(kDemoSite + L"article.htm", c.gesture));
         EXPECT_EQ(
             Matching(CallsOf(BandLog(), band), L"NewWindow3"),
-            Calls{L"NewWindow3(" + kSite + L"article.htm, " + kSite + L"index.htm, " + Hex(c.flags) + L")"});
+            Calls{L"NewWindow3(" + kDemoSite + L"article.htm, " + kDemoSite + L"index.htm, " + Hex(c.flags) + L")"});
         EXPECT_EQ(BrowserFrames().size(), c.where == Placement::Frame ? 2u : 1u);
         EXPECT_EQ(window->TabCount(), c.where == Placement::Frame ? 1 : 2);
         EXPECT_EQ(window->IsActiveTab(), c.where != Placement::ForegroundTab);
