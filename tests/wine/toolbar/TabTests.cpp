@@ -53,11 +53,14 @@ class TabTest : public ::testing::TestWithParam<int> {
         pages_ = WritePages(
             L"tabs",
             {{L"plain.htm", Page("Plain", "<p>plain</p><a href=\"http://news.example/a.htm\">news</a>")},
-             {L"one.htm", Page("One", OpensWindow("http://ads.example/one.htm"))},
+             // The browser finds a page by its file name on any site: a window of a page's own name would
+             // open that window again, tab after tab, once nothing blocks it.
+             {L"one.htm", Page("One", OpensWindow("http://ads.example/ad.htm"))},
              {L"two.htm", Page("Two", OpensWindow("http://ads.example/two-a.htm") +
                                           OpensWindow("http://ads.example/two-b.htm"))},
              {L"safe.htm", Page("Safe", "<p>an excluded site's page</p>")},
-             {L"offer.htm", Page("Offer", "<p>an offer</p>")}});
+             {L"offer.htm", Page("Offer", "<p>an offer</p>")},
+             {L"ad.htm", Page("Ad", "<p>an advertisement</p>")}});
     }
     void TearDown() override {
         if (engine_) engine_->Release();
@@ -147,7 +150,7 @@ TEST_P(TabTest, ClosingOneOfThreeTabsKeepsBlockingAndTheConfigurationManager) {
     asked_.clear();
     EXPECT_TRUE(first->NavigateAndWait(L"one.htm"));
     browser::PumpBrowserFor(50);
-    EXPECT_EQ(asked_, (Asked{{L"http://ads.example/one.htm", false}})) << "blocking went on";
+    EXPECT_EQ(asked_, (Asked{{L"http://ads.example/ad.htm", false}})) << "blocking went on";
 }
 
 // A page's ordinary window opens as a new foreground tab in these versions: the browser announces it
@@ -164,10 +167,10 @@ TEST_P(TabTest, APagesWindowOpeningAsATabIsBlockedAtOpenAndCountedOnItsTab) {
     asked_.clear();
     EXPECT_TRUE(window->NavigateAndWait(L"one.htm"));
     browser::PumpBrowserFor(100);
-    EXPECT_EQ(asked_, (Asked{{L"http://ads.example/one.htm", false}}));
+    EXPECT_EQ(asked_, (Asked{{L"http://ads.example/ad.htm", false}}));
     EXPECT_EQ(window->TabCount(), 1);
     EXPECT_EQ(browser::BrowserFrames().size(), 1u);
-    EXPECT_EQ(EngineLog(), logBefore + "http://ads.example/one.htm\r\n");
+    EXPECT_EQ(EngineLog(), logBefore + "http://ads.example/ad.htm\r\n");
     EXPECT_EQ(killed_, 1);
     EXPECT_EQ(ButtonText(controls, kIdBlocked), L"1");
 
@@ -176,7 +179,7 @@ TEST_P(TabTest, APagesWindowOpeningAsATabIsBlockedAtOpenAndCountedOnItsTab) {
     asked_.clear();
     EXPECT_TRUE(window->NavigateAndWait(L"one.htm"));
     browser::PumpBrowserFor(100);
-    EXPECT_EQ(asked_, (Asked{{L"http://ads.example/one.htm", true}}));
+    EXPECT_EQ(asked_, (Asked{{L"http://ads.example/ad.htm", true}}));
     ASSERT_EQ(window->TabCount(), 2);
     EXPECT_TRUE(window->TabAt(1)->IsActiveTab());
     EXPECT_EQ(browser::BrowserFrames().size(), 1u);
