@@ -23,6 +23,7 @@
 #include "ToolbarHarness.h"
 #include "shared/win32/Handles.h"
 #include "shared/win32/WideText.h"
+#include "shared/win32/com/LateBound.h"
 
 namespace velmora::toolbartest {
 namespace {
@@ -729,8 +730,9 @@ TEST_F(BrowserTest, AWindowOpenedWithoutTheEventIsStillClosedByTheWatcher) {
 }
 
 // The toolbar keeps the engine's class object between operations. When that engine has ended meanwhile
-// (here another client gives back a toolbar's place, which ends it), the next operation must start a new
-// one, as creating by ProgID does, and show that engine's state.
+// (here another client gives back the toolbar's place in its name, which ends it: the engine counts
+// toolbars by their window), the next operation must start a new one, as creating by ProgID does, and show
+// that engine's state.
 TEST_F(BrowserTest, AnEngineThatEndedIsStartedAgainByTheNextOperation) {
     browser::BrowserWindow* window = Open(L"index.htm");
     ASSERT_NE(window, nullptr);
@@ -740,7 +742,7 @@ TEST_F(BrowserTest, AnEngineThatEndedIsStartedAgainByTheNextOperation) {
     {
         winetest::EngineClient ender;
         ASSERT_HRESULT_SUCCEEDED(ender.CreateController());
-        ender.Release(winetest::HandleArg(window->Frame()), winetest::kToolbarClient);
+        ender.Release(winetest::HandleArg(controls.band), winetest::kToolbarClient);
     }
     ASSERT_TRUE(WaitFor([] { return winetest::ProcessIdsNamed(winetest::kEngineExe).empty(); }, 10000));
     SetStore(kSettings, "chkStopPop", "False");  // the next engine starts stopped
@@ -780,13 +782,24 @@ TEST_F(BrowserTest, TheConfigurationManagerIsOpenedAndItsAbsenceShowsNothing) {
     OpenMenu(controls, kIdConfig, {VK_UP, VK_RETURN});  // "About Velmora", the last entry
     EXPECT_EQ(StandinLog(), (std::vector<std::string>{"ConfigInstance 1", "ConfigInstance 3"}));
 
-    HiddenProgId noManager(L"Osprycon.ConfigControl");
-    const int boxes = CountMessageBoxes(L"", [&] {
-        ClickButton(controls, kIdConfig);
-        OpenMenu(controls, kIdConfig, {VK_UP, VK_RETURN});
-    });
-    EXPECT_EQ(boxes, 0);
-    EXPECT_EQ(StandinLog().size(), 2u);
+    {
+        HiddenProgId noManager(L"Osprycon.ConfigControl");
+        const int boxes = CountMessageBoxes(L"", [&] {
+            ClickButton(controls, kIdConfig);
+            OpenMenu(controls, kIdConfig, {VK_UP, VK_RETURN});
+        });
+        EXPECT_EQ(boxes, 0);
+        EXPECT_EQ(StandinLog().size(), 2u);
+    }
+
+    // The settings window goes again (its ReleaseConfig, as the engine ends it), and with it its hold on the
+    // engine: the engine then ends with the browser window, and the next test starts without either.
+    HRESULT hr = S_OK;
+    const ComPtr<IDispatch> manager =
+        com::CreateByProgId(L"Osprycon.ConfigControl", CLSCTX_LOCAL_SERVER, &hr);
+    ASSERT_NE(manager, nullptr) << std::hex << hr;
+    EXPECT_HRESULT_SUCCEEDED(
+        com::InvokeByName(manager.Get(), L"ReleaseConfig", DISPATCH_METHOD, {}, nullptr, nullptr));
 }
 
 TEST_F(BrowserTest, ToolbarsOnOneThreadShareTheirStateAndAnotherThreadKeepsItsOwn) {

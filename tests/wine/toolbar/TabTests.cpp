@@ -44,6 +44,9 @@ bool EngineRunning() {
 class TabTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
+        // Each case starts the engine afresh, as its start-up settings say.
+        ASSERT_TRUE(WaitFor([] { return !EngineRunning(); }, kStepMs))
+            << "an earlier test's engine still runs";
         SetStore(kTabSettings, "Startup", "Manual");
         SetStore(kTabSettings, "chkStopPop", "False");
         SetStore(kTabSettings, "chkStopAds", "False");
@@ -137,7 +140,7 @@ TEST_P(TabTest, ClosingOneOfThreeTabsKeepsBlockingAndTheConfigurationManager) {
     EXPECT_EQ(browser::BrowserFrames().size(), 1u);
     for (browser::BrowserWindow* tab : {second, third, first}) ASSERT_NE(Show(*tab).toolbar, nullptr);
     ASSERT_TRUE(WaitFor([] { return StandinLog() == std::vector<std::string>{"ConfigInstance 2"}; }, kStepMs))
-        << "the engine did not start the configuration manager";
+        << "the engine did not start the configuration manager: " << testing::PrintToString(StandinLog());
     ASSERT_HRESULT_SUCCEEDED(Engine(first->Frame()).Call(L"StartKiller"));
 
     second->Close();

@@ -126,9 +126,9 @@ TEST_F(BrowserTest, EachWayOfOpeningALinkCarriesItsFlagsAndOpensWhereItsVersionO
         ASSERT_NE(window, nullptr);
         const int band = BandNumbers(BandLog()).at(0);
         ASSERT_TRUE(window->OpenLink(kDemoSite + L"article.htm", c.gesture));
-        EXPECT_EQ(
-            Matching(CallsOf(BandLog(), band), L"NewWindow3"),
-            Calls{L"NewWindow3(" + kDemoSite + L"article.htm, " + kDemoSite + L"index.htm, " + Hex(c.flags) + L")"});
+        EXPECT_EQ(Matching(CallsOf(BandLog(), band), L"NewWindow3"),
+                  Calls{L"NewWindow3(" + kDemoSite + L"article.htm, " + kDemoSite + L"index.htm, " +
+                        Hex(c.flags) + L")"});
         EXPECT_EQ(BrowserFrames().size(), c.where == Placement::Frame ? 2u : 1u);
         EXPECT_EQ(window->TabCount(), c.where == Placement::Frame ? 1 : 2);
         EXPECT_EQ(window->IsActiveTab(), c.where != Placement::ForegroundTab);
