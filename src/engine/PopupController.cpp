@@ -55,9 +55,12 @@ void PopupController::Release(int32_t lngHwnd, int32_t /*lngObjectPtr*/, int32_t
     if (nType == kBrowserClient) {
         engine_.browserClients.erase(lngHwnd);
         // The releasing toolbar's frame is usually still open: it is taken off the frames, not the
-        // toolbars that still hold the engine (the other tabs of that frame).
-        engine_.refCount = std::max(CountLiveBrowserClients(), CountBrowserFrames() - 1) +
-                           (engine_.configStatus ? 1 : 0);
+        // toolbars that still hold the engine (the other tabs of that frame). Without a live toolbar the
+        // frames alone count, as they always did (below zero when none is open: the engine stays).
+        const int32_t toolbars = CountLiveBrowserClients();
+        const int32_t frames = CountBrowserFrames() - 1;
+        engine_.refCount =
+            (toolbars > 0 ? std::max(toolbars, frames) : frames) + (engine_.configStatus ? 1 : 0);
     } else {
         if (nType == kConfigManagerClient) engine_.configStatus = false;
         --engine_.refCount;

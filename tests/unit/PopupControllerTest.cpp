@@ -369,6 +369,16 @@ TEST_F(PopupControllerTest, MoreReleasesThanInstancesNeverCrashAndANegativeCount
     (void)frame;
 }
 
+// With no frame open and no toolbar window alive (a client passing a handle that is no window), a browser's
+// release counts the frames less one as it always did: below zero, and the engine stays.
+TEST_F(PopupControllerTest, WithoutFramesOrLiveToolbarsABrowsersReleaseCountsBelowZeroAndKeepsRunning) {
+    auto killer = Connect(1);
+    Disconnect(1);
+    EXPECT_EQ(controller.RefCount(), -1);
+    EXPECT_EQ(fx.process.ended, 0);
+    EXPECT_NE(fx.engine.sharedKiller, nullptr);
+}
+
 TEST_F(PopupControllerTest, AToolbarConnectingInsideTheFinalReleaseIsHarmless) {
     fx.desktop.Open("IEFrame", "Main");
     Connect(1);
