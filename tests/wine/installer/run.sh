@@ -441,17 +441,18 @@ else
     cp "$build/bin/VelmoraStory.exe" "$WINEPREFIX/drive_c/browser/"
     cp -r "$build/bin/pages" "$WINEPREFIX/drive_c/browser/"
     # As Internet Explorer 6 and as Internet Explorer 11 (tabs); each story closes or blocks at least three
-    # windows, each of which is a line of the engine's log.
-    logged=0
+    # windows, each of which is a line of the engine's log. The engine empties its log as it starts, and
+    # each story starts it afresh (and ends it): after each, the log holds that story's windows alone. The
+    # last story's log is taken away first, so that a story whose engine wrote nothing cannot pass on it.
     for ie in 6 11; do
+        rm -f "$(unix_of "$default_folder")/ClosedWndLog.log"
         wine_run 120 "$work/story-ie$ie.txt" 'C:\browser\VelmoraStory.exe' --ie "$ie" ||
             fail "the story as Internet Explorer $ie went wrong (exit code $?)"
         grep -E 'UNEXPECTED|figure' "$work/story-ie$ie.txt" | sed "s/^/    IE $ie: /"
         [[ -z "$(our_processes)" ]] || fail "still running after the last browser window (IE $ie): $(our_processes)"
         wine_settle 60 || fail "Wine's own programs still running after ours"
         killed=$(tr -d '\r' <"$(unix_of "$default_folder")/ClosedWndLog.log" 2>/dev/null | grep -c .)
-        (( killed - logged >= 3 )) || fail "the story as Internet Explorer $ie added $((killed - logged)) lines to the engine's log"
-        logged=$killed
+        (( killed >= 3 )) || fail "after the story as Internet Explorer $ie the engine's log holds $killed lines"
     done
     expect grep -qi 'chkStopPop' "$(user_reg)"
     expect grep -qi '"Last_URL"=' "$(user_reg)"  # the toolbar recorded the navigations
